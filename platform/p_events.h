@@ -1,0 +1,9 @@
+// Platform-internal: lets a service see the SDL events that the message pump does not turn
+// into window messages (mouse, joystick, device changes). Included by platform/*.cpp only.
+#pragma once
+union SDL_Event;
+typedef void (*PEventHandler)(const SDL_Event* e);
+void PEvent_AddHandler(PEventHandler fn);
+void PEvent_Dispatch(const SDL_Event* e);
+// Our own dialogs are open: focus changes do not make the program inactive.
+void PWin_SetModal(int on);

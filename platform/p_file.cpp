@@ -1,0 +1,111 @@
+#include "platform/p_file.h"
+#include <iconv.h>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+std::mutex s_iconvLock;
+
+int Convert(const char* to, const char* from, const char* in, char* out, size_t size) {
+    if (!out || size == 0) return -1;
+    out[0] = 0;
+    if (!in) return 0;
+    std::lock_guard<std::mutex> lock(s_iconvLock);
+    iconv_t cd = iconv_open(to, from);
+    if (cd == (iconv_t)-1) return -1;
+    char* src = const_cast<char*>(in);
+    size_t srcLeft = strlen(in);
+    char* dst = out;
+    size_t dstLeft = size - 1;
+    int result = 0;
+    while (srcLeft > 0) {
+        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        if (r != (size_t)-1) break;
+        if (errno == E2BIG) { result = -1; break; }
+        // An invalid or cut-off sequence: one '?' for its first byte, then go on.
+        if (dstLeft == 0) { result = -1; break; }
+        *dst++ = '?';
+        --dstLeft;
+        ++src;
+        --srcLeft;
+    }
+    iconv_close(cd);
+    *dst = 0;
+    return result < 0 ? -1 : (int)(dst - out);
+}
+}
+
+int PText_SjisToUtf8(const char* sjis, char* out, size_t size) { return Convert("UTF-8", "CP932", sjis, out, size); }
+int PText_Utf8ToSjis(const char* utf8, char* out, size_t size) { return Convert("CP932", "UTF-8", utf8, out, size); }
+
+int PFile_NativePath(const char* sjisPath, char* out, size_t size) {
+    int n = PText_SjisToUtf8(sjisPath, out, size);
+    if (n < 0) return -1;
+    for (int i = 0; i < n; ++i)
+        if (out[i] == '\\') out[i] = '/';
+    return n;
+}
+
+int PFile_ProgramPath(const char* nativePath, char* out, size_t size) {
+    std::string s(nativePath ? nativePath : "");
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return PText_Utf8ToSjis(s.c_str(), out, size);
+}
+
+namespace {
+bool Native(const char* sjis, std::string& out) {
+    char buf[4096];
+    if (!sjis || PFile_NativePath(sjis, buf, sizeof buf) < 0) return false;
+    out = buf;
+    return true;
+}
+}
+
+FILE* PFile_Open(const char* sjisPath, const char* mode) {
+    std::string p;
+    if (!Native(sjisPath, p)) return nullptr;
+    // Text modes of the original mean no translation here; strip 't' so fopen accepts the mode.
+    std::string m;
+    for (const char* c = mode; *c; ++c)
+        if (*c != 't') m += *c;
+    return fopen(p.c_str(), m.c_str());
+}
+
+int PFile_Exists(const char* sjisPath) {
+    std::string p;
+    struct stat st;
+    return Native(sjisPath, p) && stat(p.c_str(), &st) == 0;
+}
+
+int PFile_IsDirectory(const char* sjisPath) {
+    std::string p;
+    struct stat st;
+    return Native(sjisPath, p) && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int PFile_Remove(const char* sjisPath) {
+    std::string p;
+    return Native(sjisPath, p) && remove(p.c_str()) == 0;
+}
+
+int PFile_Rename(const char* sjisFrom, const char* sjisTo) {
+    std::string a, b;
+    return Native(sjisFrom, a) && Native(sjisTo, b) && rename(a.c_str(), b.c_str()) == 0;
+}
+
+int PFile_MakeDirectory(const char* sjisPath) {
+    std::string p;
+    if (!Native(sjisPath, p)) return 0;
+    return mkdir(p.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+int PFile_GetCurrentDirectory(char* out, size_t size) {
+    char buf[4096];
+    if (!getcwd(buf, sizeof buf)) return 0;
+    return PFile_ProgramPath(buf, out, size) >= 0;
+}

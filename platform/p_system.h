@@ -1,0 +1,19 @@
+// Clock, sleep and performance counter. Stand-in for the multimedia timer and the kernel's counters.
+#pragma once
+#include <cstdint>
+
+// Milliseconds since the process started (wraps after 49 days like the original clock).
+uint32_t PSys_TimeMs(void);
+// Sleeps at least ms milliseconds; under the virtual clock it advances the clock instead.
+void PSys_Sleep(uint32_t ms);
+// High-resolution counter and its ticks per second.
+uint64_t PSys_PerfCounter(void);
+uint64_t PSys_PerfFrequency(void);
+// Timer resolution requests: accepted and counted, Linux sleeps are already fine-grained.
+void PSys_BeginPeriod(uint32_t ms);
+void PSys_EndPeriod(uint32_t ms);
+
+// Tests: a virtual clock that only moves through PSys_Sleep and PSys_AdvanceClock.
+void PSys_SetVirtualClock(int on);
+int PSys_IsVirtualClock(void);
+void PSys_AdvanceClock(uint32_t ms);

@@ -1,0 +1,286 @@
+#include "platform/p_window.h"
+#include "platform/p_file.h"
+#include "platform/p_input.h"
+#include "platform/p_events.h"
+#include <SDL.h>
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+struct PWindow {
+    SDL_Window* sdl = nullptr;
+    PWndProc proc = nullptr;
+    bool alive = true;
+    bool shown = false;
+    bool fullscreen = false;
+};
+
+namespace {
+std::mutex s_lock;
+std::deque<PMsg> s_queue;
+std::vector<PWindow*> s_windows;
+PWND s_main = nullptr;
+bool s_videoUp = false;
+Uint32 s_wakeEvent = (Uint32)-1;
+
+std::mutex s_threadLock;
+std::map<uint32_t, std::deque<PMsg>> s_threadQueues;
+thread_local uint32_t t_threadId = 1;   // the UI thread is 1
+
+bool Alive(PWND w) {
+    return w && std::find(s_windows.begin(), s_windows.end(), w) != s_windows.end() && w->alive;
+}
+
+void Push(const PMsg& m) {
+    {
+        std::lock_guard<std::mutex> g(s_lock);
+        s_queue.push_back(m);
+    }
+    if (s_videoUp && s_wakeEvent != (Uint32)-1) {
+        SDL_Event e{};
+        e.type = s_wakeEvent;
+        SDL_PushEvent(&e);
+    }
+}
+
+PWND FromSdl(Uint32 windowId) {
+    for (PWindow* w : s_windows)
+        if (w->alive && w->sdl && SDL_GetWindowID(w->sdl) == windowId) return w;
+    return s_main && s_main->alive ? s_main : nullptr;
+}
+
+int s_modal = 0;
+
+void Translate(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        if (Alive(s_main)) Push({s_main, WM_CLOSE, 0, 0});
+        break;
+    case SDL_WINDOWEVENT: {
+        PWND w = FromSdl(e.window.windowID);
+        if (!w) break;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: Push({w, WM_CLOSE, 0, 0}); break;
+        case SDL_WINDOWEVENT_MOVED: Push({w, WM_MOVE, 0, 0}); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: Push({w, WM_ACTIVATEAPP, 1, 0}); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Our own dialogs take the focus without the program becoming inactive.
+            if (!s_modal) Push({w, WM_ACTIVATEAPP, 0, 0});
+            break;
+        case SDL_WINDOWEVENT_EXPOSED: Push({w, WM_PAINT, 0, 0}); break;
+        default: break;
+        }
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        int vk = PKey_FromScancode(e.key.keysym.scancode);
+        PKey_Set(vk, e.type == SDL_KEYDOWN);
+        if (vk) {
+            PWND w = FromSdl(e.key.windowID);
+            if (w) Push({w, e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, (uintptr_t)vk, 0});
+        }
+        break;
+    }
+    default:
+        PEvent_Dispatch(&e);
+        break;
+    }
+}
+
+void Pump() {
+    if (!s_videoUp) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Translate(e);
+}
+}
+
+void PThread_SetMessageId(uint32_t id) { t_threadId = id; }
+void PWin_SetModal(int on) { s_modal += on ? 1 : -1; }
+
+int PWin_Init(void) {
+    if (s_videoUp) return 1;
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
+    s_wakeEvent = SDL_RegisterEvents(1);
+    s_videoUp = true;
+    return 1;
+}
+
+void PWin_Quit(void) {
+    for (PWindow* w : s_windows) {
+        if (w->sdl) SDL_DestroyWindow(w->sdl);
+        delete w;
+    }
+    s_windows.clear();
+    s_main = nullptr;
+    if (s_videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    s_videoUp = false;
+}
+
+PWND PWin_Create(const char* sjisTitle, int w, int h, PWndProc proc) {
+    if (!PWin_Init()) return nullptr;
+    char title[512];
+    PText_SjisToUtf8(sjisTitle, title, sizeof title);
+    SDL_Window* sdl = SDL_CreateWindow(title, 100, 100, w, h, SDL_WINDOW_HIDDEN);
+    if (!sdl) return nullptr;
+    auto* win = new PWindow;
+    win->sdl = sdl;
+    win->proc = proc;
+    s_windows.push_back(win);
+    if (!s_main) s_main = win;
+    return win;
+}
+
+void PWin_Destroy(PWND hwnd) {
+    if (!Alive(hwnd)) return;
+    PMsg_Send(hwnd, WM_DESTROY, 0, 0);
+    hwnd->alive = false;
+    // The SDL window stays until PWin_Quit, so drawing objects made on it can still be released.
+    if (hwnd->sdl) SDL_HideWindow(hwnd->sdl);
+}
+
+int PWin_IsWindow(PWND hwnd) { return Alive(hwnd); }
+
+void PWin_Show(PWND hwnd, int show) {
+    if (!Alive(hwnd)) return;
+    if (show) {
+        SDL_ShowWindow(hwnd->sdl);
+        if (!hwnd->shown) {
+            hwnd->shown = true;
+            // The dummy driver reports no focus; the first show makes the program active.
+            Push({hwnd, WM_ACTIVATEAPP, 1, 0});
+            Push({hwnd, WM_MOVE, 0, 0});
+        }
+    } else {
+        SDL_HideWindow(hwnd->sdl);
+    }
+}
+
+void PWin_Minimize(PWND hwnd) {
+    if (Alive(hwnd)) SDL_MinimizeWindow(hwnd->sdl);
+}
+
+void PWin_GetDesktopRect(PRect* rc) {
+    SDL_Rect r{0, 0, 1024, 768};
+    if (s_videoUp) SDL_GetDisplayBounds(0, &r);
+    *rc = {r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+void PWin_GetWindowRect(PWND hwnd, PRect* rc) {
+    *rc = {0, 0, 0, 0};
+    if (!Alive(hwnd)) return;
+    int x, y, w, h, top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowPosition(hwnd->sdl, &x, &y);
+    SDL_GetWindowSize(hwnd->sdl, &w, &h);
+    SDL_GetWindowBordersSize(hwnd->sdl, &top, &left, &bottom, &right);
+    *rc = {x - left, y - top, x + w + right, y + h + bottom};
+}
+
+void PWin_Move(PWND hwnd, int x, int y) {
+    if (!Alive(hwnd)) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(hwnd->sdl, &top, &left, &bottom, &right);
+    SDL_SetWindowPosition(hwnd->sdl, x + left, y + top);
+}
+
+void PWin_GetClientScreenRect(PWND hwnd, PRect* rc) {
+    *rc = {0, 0, 0, 0};
+    if (!Alive(hwnd)) return;
+    int x, y, w, h;
+    SDL_GetWindowPosition(hwnd->sdl, &x, &y);
+    SDL_GetWindowSize(hwnd->sdl, &w, &h);
+    *rc = {x, y, x + w, y + h};
+}
+
+int PWin_GetDesktopBpp(void) {
+    SDL_DisplayMode m;
+    if (!s_videoUp || SDL_GetDesktopDisplayMode(0, &m) != 0) return 32;
+    int bytes = SDL_BYTESPERPIXEL(m.format);
+    if (bytes == 4) return 32;
+    if (bytes == 2) return 16;
+    return SDL_BITSPERPIXEL(m.format);
+}
+
+void PWin_SetFullscreen(PWND hwnd, int on) {
+    if (!Alive(hwnd)) return;
+    SDL_SetWindowFullscreen(hwnd->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    hwnd->fullscreen = on != 0;
+}
+
+int PWin_IsFullscreen(PWND hwnd) { return Alive(hwnd) && hwnd->fullscreen; }
+
+void PWin_SetTitle(PWND hwnd, const char* sjisTitle) {
+    if (!Alive(hwnd)) return;
+    char title[512];
+    PText_SjisToUtf8(sjisTitle, title, sizeof title);
+    SDL_SetWindowTitle(hwnd->sdl, title);
+}
+
+void* PWin_NativeHandle(PWND hwnd) { return hwnd ? hwnd->sdl : nullptr; }
+PWND PWin_Main(void) { return s_main; }
+
+int PMsg_Post(PWND hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    Push({hwnd, message, wParam, lParam});
+    return 1;
+}
+
+intptr_t PMsg_Send(PWND hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (!hwnd || !hwnd->alive || !hwnd->proc) return 0;
+    return hwnd->proc(hwnd, message, wParam, lParam);
+}
+
+int PMsg_Peek(PMsg* msg, int remove) {
+    Pump();
+    std::lock_guard<std::mutex> g(s_lock);
+    if (s_queue.empty()) return 0;
+    *msg = s_queue.front();
+    if (remove) s_queue.pop_front();
+    return 1;
+}
+
+void PMsg_Wait(void) {
+    {
+        std::lock_guard<std::mutex> g(s_lock);
+        if (!s_queue.empty()) return;
+    }
+    if (!s_videoUp) return;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 100)) Translate(e);
+}
+
+void PMsg_Translate(const PMsg*) {}
+
+intptr_t PMsg_Dispatch(const PMsg* msg) {
+    if (!msg->hwnd) return 0;
+    if (!Alive(msg->hwnd)) return 0;
+    return PMsg_Send(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+void PMsg_PostQuit(int exitCode) { Push({nullptr, WM_QUIT, (uintptr_t)exitCode, 0}); }
+
+intptr_t PMsg_DefProc(PWND, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+uint32_t PThread_CurrentId(void) { return t_threadId; }
+
+int PMsg_PostThread(uint32_t threadId, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    std::lock_guard<std::mutex> g(s_threadLock);
+    s_threadQueues[threadId].push_back({nullptr, message, wParam, lParam});
+    return 1;
+}
+
+int PMsg_PeekThread(PMsg* msg) {
+    std::lock_guard<std::mutex> g(s_threadLock);
+    auto it = s_threadQueues.find(t_threadId);
+    if (it == s_threadQueues.end() || it->second.empty()) return 0;
+    *msg = it->second.front();
+    it->second.pop_front();
+    return 1;
+}
