@@ -413,3 +413,11 @@ void PDlg_FocusControl(PDlg* d, int id) {
     PDlg::Ctl* c = d->Find(id);
     if (c && c->w) gtk_widget_grab_focus(c->w);
 }
+
+void PDlg_SetCursorPos(PDlg* d, int x, int y) {
+    if (!d->window) return;
+    GdkDisplay* display = gtk_widget_get_display(d->window);
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer) gdk_device_warp(pointer, gtk_widget_get_screen(d->window), x, y);
+}

@@ -52,6 +52,8 @@ void PDlg_SetCaption(PDlg* dlg, const char* sjis);
 void PDlg_GetRect(PDlg* dlg, PRect* rc);                        // screen pixels
 void PDlg_Move(PDlg* dlg, int x, int y);
 void PDlg_FocusControl(PDlg* dlg, int id);
+// Puts the mouse pointer at a screen position while the dialog is shown (nothing when scripted).
+void PDlg_SetCursorPos(PDlg* dlg, int x, int y);
 
 // Scripted provider. Boxes take the next queued answer (or IDOK / the "no" answer of the type
 // when none is queued); a dialog replays its queued actions, and without any clicks its

@@ -68,6 +68,8 @@ void OnBootDlgInit(PDlg* dlg) {
     CentreOnDesktop(rc.right - rc.left, rc.bottom - rc.top, &x, &y);
     PDlg_Move(dlg, x, y);
     PDlg_SetCaption(dlg, "");
+    PDlg_GetRect(dlg, &rc);
+    PDlg_SetCursorPos(dlg, (int)(rc.left + 181.9), (int)(rc.top + 198.9));
     PDlg_CheckRadio(dlg, IDC_BOOT_D3D, IDC_BOOT_DD, g_BootData.m_nDirect3D == 1 ? IDC_BOOT_D3D : IDC_BOOT_DD);
     PDlg_SetCheck(dlg, IDC_BOOT_NODIALOG, g_BootData.m_bNoDialog);
 }
