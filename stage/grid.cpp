@@ -1,0 +1,355 @@
+// Grid operations: new, clear, resize, the hit-check physics, the player's start, the default
+// palette, parameter defaults and the preparation of the edit mode.
+#include "stage/params.h"
+#include "stage/records.h"
+#include "stage/stage.h"
+#include "stage/stage_file.h"
+#include "shell/app.h"
+#include "shell/bitmap_list.h"
+#include "shell/sysinfo.h"
+#include "shell/trace.h"
+#include "platform/p_window.h"
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+static unsigned (*s_lpfnMemoryProbe)(void) = nullptr;
+
+void SetStageMemoryProbe(unsigned (*probe)(void)) { s_lpfnMemoryProbe = probe; }
+
+static unsigned FreeMemory() { return s_lpfnMemoryProbe ? s_lpfnMemoryProbe() : GetRemainMemory(); }
+
+static void ZeroCells(StageCells& grid) {
+    if (!grid.empty()) memset((void*)grid.data(), 0, grid.size() * sizeof(StageCell));
+}
+
+// Sizes a grid to count zeroed cells; 0 when memory runs out.
+static int SizeGrid(StageCells& grid, size_t count) {
+    FreeItemMessages(grid, true);
+    try {
+        grid.resize(count);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    ZeroCells(grid);
+    return 1;
+}
+
+void SetHitCheckLevel(StageHeader* h, int level) {
+    h->m_nHitCheckLevel = level;
+    int b = (level >= 11 && level <= 19) ? level - 10 : level;
+    h->m_nSteps = b;
+    h->m_dblSteps = b;
+    h->m_dblSteps2 = (double)b * b;
+    h->m_dblSpeedLimit = (level >= 11 && level <= 19) ? 60.0 : 6.0 * b;
+    h->m_dblStepSpeedLimit = h->m_dblSpeedLimit / b;
+    h->m_dblStepGravity = h->m_dblGravity / ((double)b * b);
+    h->m_nSteps6 = 6 * b;
+    h->m_nSteps30 = 30 * b;
+}
+
+// Copies pen 1's character into a cell as the player.
+static void PlacePlayer(StageCell* cell, int flip) {
+    memcpy(&cell->m_Character, &CheckedCellAt(g_PaletteCells, 1).m_Character, sizeof(CharacterRecord));
+    if (flip >= 0) cell->m_Character.m_bFlip = (int8_t)flip;
+    cell->m_Character.m_nKind = CHARKIND_PLAYER;
+}
+
+static void ClearGrid(StageCells& grid) {
+    FreeItemMessages(grid, false);
+    ZeroCells(grid);
+}
+
+void DefaultClearStage(StageHeader* h, StageCells& grid) {
+    ClearGrid(grid);
+    PlacePlayer(&CheckedCellAt(grid, CellIndex(h, 1, h->m_nHeight - 2)), 1);
+    const BlockRecord& border = CheckedCellAt(g_PaletteCells, 1).m_Block;
+    for (int c = 0; c < h->m_nWidth; ++c)
+        memcpy(&CheckedCellAt(grid, CellIndex(h, c, h->m_nHeight - 1)).m_Block, &border, sizeof border);
+    for (int r = 0; r < h->m_nHeight; ++r) {
+        memcpy(&CheckedCellAt(grid, CellIndex(h, 0, r)).m_Block, &border, sizeof border);
+        memcpy(&CheckedCellAt(grid, CellIndex(h, h->m_nWidth - 1, r)).m_Block, &border, sizeof border);
+    }
+}
+
+void ClearStage(StageHeader* h, StageCells& grid) {
+    ClearGrid(grid);
+    PlacePlayer(&CheckedCellAt(grid, 0), 1);
+}
+
+void NewStage(StageHeader* h, StageCells& grid, StageCells& undo) {
+    FreeItemMessages(grid, true);
+    FreeItemMessages(undo, true);
+    memset(h, 0, sizeof *h);
+    h->m_nBackground = BACKGROUND_GRASS;
+    h->m_nWidth = 32;
+    h->m_nPixelWidth = 32 * CELL_PIXELS;
+    h->m_nWidthShift = 5;
+    h->m_nHeight = 15;
+    h->m_nPixelHeight = 15 * CELL_PIXELS;
+    h->m_nTime = TIME_UNLIMITED;
+    h->m_nScrollMinX = h->m_nScrollMaxX = h->m_nScrollMinY = h->m_nScrollMaxY = -1;
+    h->m_nScrollSpeedX = h->m_nScrollSpeedY = 0;
+    h->m_nFrameRate = 60;
+    h->m_dblGravity = 0.4;
+    SetHitCheckLevel(h, 10);
+    if (!SizeGrid(grid, 32 * 15) || !SizeGrid(undo, 32 * 15)) {
+        StageMemErrMesBox();
+        return;
+    }
+    DefaultClearStage(h, grid);
+}
+
+int CheckMemoryForResize(const StageHeader* h, const StageCells& grid, int newWidth, int newHeight,
+                         const StageCells* undo, bool growing) {
+    (void)grid;
+    (void)undo;
+    long long newCells = (long long)newWidth * newHeight;
+    long long oldCells = (long long)h->m_nWidth * h->m_nHeight;
+    long long need = growing ? 1616 * (newCells - oldCells) + 1212 * newCells : 2020 * newCells;
+    if (need < 0) return 1;
+    return (long long)FreeMemory() >= need;
+}
+
+// Moves a player that falls outside the new size to cell 0 with graphic 1.
+static void MovePlayerInside(StageHeader* h, StageCells& grid, int newWidth, int newHeight) {
+    int column, row;
+    FindPlayerStart(h, grid, &column, &row);
+    if (column < newWidth && row < newHeight) return;
+    memset(&CheckedCellAt(grid, CellIndex(h, column, row)).m_Character, 0, sizeof(CharacterRecord));
+    StageCell& target = CheckedCellAt(grid, 0);
+    PlacePlayer(&target, -1);
+    target.m_Character.m_nGraphic = 1;
+}
+
+// Narrows a grid of oldWidth x height cells in place; cells keep their column and row, the texts
+// of the dropped columns are freed.
+static void NarrowGrid(StageCells& grid, int oldWidth, int newWidth, int height) {
+    for (int r = 0; r < height; ++r) {
+        for (int c = newWidth; c < oldWidth; ++c) FreeCellMessage(&grid[(size_t)r * oldWidth + c]);
+        for (int c = 0; c < newWidth; ++c)
+            memmove((void*)&grid[(size_t)r * newWidth + c], &grid[(size_t)r * oldWidth + c], sizeof(StageCell));
+    }
+    grid.resize((size_t)newWidth * height);
+}
+
+// A wider copy of a grid: each row extended at its right end by zeroed cells. 0 when memory
+// runs out.
+static int WidenGrid(const StageCells& grid, StageCells& out, int oldWidth, int newWidth, int height) {
+    try {
+        out.resize((size_t)newWidth * height);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    ZeroCells(out);
+    for (int r = 0; r < height; ++r)
+        memcpy((void*)&out[(size_t)r * newWidth], &grid[(size_t)r * oldWidth], (size_t)oldWidth * sizeof(StageCell));
+    return 1;
+}
+
+static void SizeFailed() { StageErrMesBox("メモリ不足により、サイズの変更に失敗しました！"); }
+
+int SetStageWidth(StageHeader* h, StageCells& grid, int newWidth, StageCells* undo) {
+    int shift = StageWidthShift(newWidth);
+    int oldWidth = h->m_nWidth, height = h->m_nHeight;
+    if (shift < 0 || oldWidth <= 0 || grid.size() != (size_t)oldWidth * height) return 0;
+    bool growing = newWidth > oldWidth;
+    if (growing && !CheckMemoryForResize(h, grid, newWidth, height, undo, true)) {
+        SizeFailed();
+        return 0;
+    }
+    bool withUndo = undo && undo->size() == grid.size();
+    MovePlayerInside(h, grid, newWidth, height);
+    if (growing) {
+        StageCells wide, wideUndo;
+        if (!WidenGrid(grid, wide, oldWidth, newWidth, height) ||
+            (withUndo && !WidenGrid(*undo, wideUndo, oldWidth, newWidth, height))) {
+            SizeFailed();
+            return 0;
+        }
+        grid.swap(wide);
+        if (withUndo) undo->swap(wideUndo);
+    } else if (newWidth < oldWidth) {
+        NarrowGrid(grid, oldWidth, newWidth, height);
+        if (withUndo) NarrowGrid(*undo, oldWidth, newWidth, height);
+    }
+    h->m_nWidth = newWidth;
+    h->m_nPixelWidth = newWidth * CELL_PIXELS;
+    h->m_nWidthShift = shift;
+    if (h->m_nScrollMinX > newWidth - 20) h->m_nScrollMinX = newWidth - 20;
+    if (h->m_nScrollMaxX > newWidth - 20) h->m_nScrollMaxX = newWidth - 20;
+    return 1;
+}
+
+// Cuts or extends a grid to count cells; removed cells have their texts freed, new ones are
+// zeroed. Room must have been reserved when growing.
+static void ResizeRows(StageCells& grid, size_t count) {
+    for (size_t i = count; i < grid.size(); ++i) FreeCellMessage(&grid[i]);
+    size_t old = grid.size();
+    grid.resize(count);
+    if (count > old) memset((void*)(grid.data() + old), 0, (count - old) * sizeof(StageCell));
+}
+
+int SetStageHeight(StageHeader* h, StageCells& grid, int newHeight, StageCells* undo) {
+    if (newHeight < 15 || newHeight > 512 || grid.size() != (size_t)h->m_nWidth * h->m_nHeight) return 0;
+    bool growing = newHeight > h->m_nHeight;
+    if (growing && !CheckMemoryForResize(h, grid, h->m_nWidth, newHeight, undo, true)) {
+        SizeFailed();
+        return 0;
+    }
+    bool withUndo = undo && undo->size() == grid.size();
+    size_t count = (size_t)h->m_nWidth * newHeight;
+    try {
+        grid.reserve(count);
+        if (withUndo) undo->reserve(count);
+    } catch (const std::bad_alloc&) {
+        SizeFailed();
+        return 0;
+    }
+    MovePlayerInside(h, grid, h->m_nWidth, newHeight);
+    ResizeRows(grid, count);
+    if (withUndo) ResizeRows(*undo, count);
+    h->m_nHeight = newHeight;
+    h->m_nPixelHeight = newHeight * CELL_PIXELS;
+    if (h->m_nScrollMinY > newHeight - 15) h->m_nScrollMinY = newHeight - 15;
+    if (h->m_nScrollMaxY > newHeight - 15) h->m_nScrollMaxY = newHeight - 15;
+    return 1;
+}
+
+void FindPlayerStart(const StageHeader* h, const StageCells& grid, int* column, int* row) {
+    *column = 0;
+    *row = 0;
+    for (int r = 0; r < h->m_nHeight; ++r)
+        for (int c = 0; c < h->m_nWidth; ++c) {
+            long long i = CellIndex(h, c, r);
+            if (i < 0 || (size_t)i >= grid.size()) continue;
+            if (grid[(size_t)i].m_Character.m_nKind == CHARKIND_PLAYER) {
+                *column = c;
+                *row = r;
+                break;
+            }
+        }
+}
+
+void BuildDefaultPalette(StageCells& palette, PenNames blockNames, PenNames characterNames, PenNames itemNames) {
+    memset(blockNames, 0, sizeof(PenNames));
+    memset(characterNames, 0, sizeof(PenNames));
+    memset(itemNames, 0, sizeof(PenNames));
+    if (!SizeGrid(palette, PEN_COUNT)) {
+        StageMemErrMesBox();
+        return;
+    }
+    palette[0].m_Character.m_nKind = CHARKIND_NONE;
+    palette[1].m_Character.m_nKind = CHARKIND_PLAYER;
+    for (int p = 2; p < PEN_COUNT; ++p) palette[p].m_Character.m_nKind = CHARKIND_OTHER;
+    FillParameterDefaults(palette, false);
+    for (int p = 0; p < PEN_COUNT; ++p) {
+        int8_t g = (int8_t)(p < 51 ? p : 51);
+        palette[p].m_Block.m_nGraphic = g;
+        palette[p].m_Character.m_nGraphic = g;
+        palette[p].m_Item.m_nGraphic = g;
+    }
+}
+
+// Rows of one family in order, each taking its default as the description gives it now.
+static void FillRows(int rows, int page, StageCell* cell, int (*access)(void**, StageCell*, int)) {
+    ParamDesc d;
+    for (int row = 0; row < rows; ++row) {
+        if (page == EDITSTATE_ITEMPAGE && row == ITEM_MESSAGE_ROW) continue;
+        GetParamDesc(&d, row, 0, page, &cell->m_Block, &cell->m_Character, &cell->m_Item, nullptr);
+        void* field = nullptr;
+        int type = access(&field, cell, row);
+        if (field) StoreParameterValue(field, d.m_nDefault, type);
+    }
+}
+
+void FillParameterDefaults(StageCells& cells, bool onlyPresent) {
+    for (size_t i = 1; i < cells.size(); ++i) {
+        StageCell* cell = &cells[i];
+        FillRows(BLOCK_PARAM_ROWS, EDITSTATE_BLOCKPAGE, cell,
+                 [](void** f, StageCell* c, int r) { return GetBlockParameter(f, &c->m_Block, r); });
+        if (!onlyPresent || HasCharacter(*cell)) {
+            FillRows(CHARACTER_PARAM_ROWS, EDITSTATE_CHARPAGE, cell,
+                     [](void** f, StageCell* c, int r) { return GetCharacterParameter(f, &c->m_Character, r); });
+            for (ActionEntry& a : cell->m_Character.m_Actions) MakeEmptySlot(&a, EDITSTATE_CHARPAGE, &cell->m_Character);
+        }
+        if (!onlyPresent || HasItem(*cell)) {
+            FillRows(ITEM_PARAM_ROWS, EDITSTATE_ITEMPAGE, cell,
+                     [](void** f, StageCell* c, int r) { return GetItemParameter(f, &c->m_Item, r); });
+            for (ActionEntry& a : cell->m_Item.m_Actions) MakeEmptySlot(&a, EDITSTATE_ITEMPAGE, nullptr);
+        }
+    }
+}
+
+// ---- background ----
+
+static const char* const kBackgroundFiles[BACKGROUND_COUNT][2] = {
+    {"bmp\\背景＿草原.bmp", "bmp\\Back_Grass.bmp"},
+    {"bmp\\背景＿森.bmp", "bmp\\Back_Forest.bmp"},
+    {"bmp\\背景＿水中.bmp", "bmp\\Back_Underwater.bmp"},
+    {"bmp\\背景＿廃墟.bmp", "bmp\\Back_Ruin.bmp"},
+    {"bmp\\背景＿宇宙.bmp", "bmp\\Back_Space.bmp"},
+    {"bmp\\背景＿洞窟.bmp", "bmp\\Back_Cave.bmp"},
+    {"bmp\\背景＿城.bmp", "bmp\\Back_Castle.bmp"},
+    {"bmp\\背景＿闇.bmp", "bmp\\Back_Dark.bmp"},
+    {"bmp\\背景＿光.bmp", "bmp\\Back_Light.bmp"},
+    {"bmp\\背景＿パズル.bmp", "bmp\\Back_Puzzle.bmp"},
+};
+
+const char* GetBackgroundFileName(int background, bool ascii) {
+    if (background < 0 || background >= BACKGROUND_COUNT) return nullptr;
+    return kBackgroundFiles[background][ascii ? 1 : 0];
+}
+
+// The one step that needs the drawing layer: a surface from a picture file with the settings
+// of the bitmap list's background entry.
+static int CreateBackgroundSurface(SD* target, const BitmapInfo* entry) {
+    (void)target;
+    (void)entry;
+    return 1;
+}
+
+int LoadStageBackground(SD* target, const StageHeader* header) {
+    BitmapInfo& entry = g_BitmapList[STAGE_BACKGROUND_SURFACE];
+    for (bool ascii : {false, true}) {
+        const char* file = GetBackgroundFileName(header->m_nBackground, ascii);
+        if (!file) break;
+        snprintf(entry.m_szFileName, sizeof entry.m_szFileName, "%s", file);
+        if (CreateBackgroundSurface(target, &entry)) return 1;
+    }
+    TraceLog("背景生成失敗！");
+    PMsg_Post(g_hWndMain, WM_CLOSE, 0, 0);
+    return 0;
+}
+
+// Releases the background surface before building it again (the drawing layer's release).
+static void ReleaseBackgroundSurface(SD* target) { (void)target; }
+
+int RebuildStageBackground(void) {
+    ReleaseBackgroundSurface(&g_SD[STAGE_BACKGROUND_SURFACE]);
+    return LoadStageBackground(&g_SD[STAGE_BACKGROUND_SURFACE], &g_StageHeader);
+}
+
+void InitStageDataNoBackground(void) {
+    FreeItemMessages(g_PaletteCells, false);
+    FreeItemMessages(g_StageCells, true);
+    FreeItemMessages(g_UndoCells, true);
+    g_FileState.m_szStageFile[0] = '\0';
+    g_FileState.m_szPaletteFile[0] = '\0';
+    if (!ReadEditConfig(&g_EditConfig, EDIT_CONFIG_FILE)) {
+        snprintf(g_EditConfig.m_szDefaultPalette, sizeof g_EditConfig.m_szDefaultPalette, "%s", DEFAULT_PALETTE_FILE);
+        WriteEditConfig(&g_EditConfig, EDIT_CONFIG_FILE);
+    }
+    g_EditConfig.m_szDefaultPalette[sizeof g_EditConfig.m_szDefaultPalette - 1] = '\0';
+    if (!ReadPaletteFile(g_PaletteCells, g_szBlockNames, g_szCharacterNames, g_szItemNames,
+                         g_EditConfig.m_szDefaultPalette)) {
+        StageErrMesBoxF("デフォルトパレット「%s」が見つかりませんでした！", g_EditConfig.m_szDefaultPalette);
+        BuildDefaultPalette(g_PaletteCells, g_szBlockNames, g_szCharacterNames, g_szItemNames);
+    }
+    NewStage(&g_StageHeader, g_StageCells, g_UndoCells);
+}
+
+void InitStageData(void) {
+    InitStageDataNoBackground();
+    RebuildStageBackground();
+}
