@@ -1,7 +1,9 @@
 #include "tests/harness/harness.h"
 #include "shell/app.h"
+#include "platform/p_audio.h"
 #include "platform/p_dialog.h"
 #include "platform/p_file.h"
+#include "platform/p_module.h"
 #include "platform/p_system.h"
 #include "platform/p_test.h"
 #include <gtest/gtest.h>
@@ -45,6 +47,10 @@ std::string EnterGameDir(bool withData) {
     if (chdir(root.c_str()) != 0) ADD_FAILURE() << "chdir failed";
     PSys_SetVirtualClock(1);
     PDlg_SetScripted(1);
+    // The program loads its modules from the game folder; a game folder without its sound
+    // effects yet runs silent instead of failing at start-up.
+    PModule_TestSetFolder(GAME_DIR_PATH);
+    if (withData && !fs::exists(fs::path(GAME_DIR_PATH) / "wave")) PAudio_TestSetNoDevice(1);
     return root;
 }
 
