@@ -17,6 +17,8 @@ struct PWindow {
     bool alive = true;
     bool shown = false;
     bool fullscreen = false;
+    bool placed = false;      // a position was set before the window was first shown
+    int x = 0, y = 0;
 };
 
 namespace {
@@ -129,7 +131,10 @@ PWND PWin_Create(const char* sjisTitle, int w, int h, PWndProc proc) {
     if (!PWin_Init()) return nullptr;
     char title[512];
     PText_SjisToUtf8(sjisTitle, title, sizeof title);
-    SDL_Window* sdl = SDL_CreateWindow(title, 100, 100, w, h, SDL_WINDOW_HIDDEN);
+    // Made ready for GL drawing at once: a renderer that needs it would otherwise make the
+    // system window anew and lose its position.
+    SDL_Window* sdl = SDL_CreateWindow(title, 100, 100, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (!sdl) sdl = SDL_CreateWindow(title, 100, 100, w, h, SDL_WINDOW_HIDDEN);
     if (!sdl) return nullptr;
     auto* win = new PWindow;
     win->sdl = sdl;
@@ -153,6 +158,9 @@ void PWin_Show(PWND hwnd, int show) {
     if (!Alive(hwnd)) return;
     if (show) {
         SDL_ShowWindow(hwnd->sdl);
+        // Some window systems ignore moves of a window that was never mapped.
+        if (hwnd->placed && !hwnd->fullscreen) SDL_SetWindowPosition(hwnd->sdl, hwnd->x, hwnd->y);
+        hwnd->placed = false;
         if (!hwnd->shown) {
             hwnd->shown = true;
             // The dummy driver reports no focus; the first show makes the program active.
@@ -189,6 +197,11 @@ void PWin_Move(PWND hwnd, int x, int y) {
     int top = 0, left = 0, bottom = 0, right = 0;
     SDL_GetWindowBordersSize(hwnd->sdl, &top, &left, &bottom, &right);
     SDL_SetWindowPosition(hwnd->sdl, x + left, y + top);
+    if (!hwnd->shown) {
+        hwnd->placed = true;
+        hwnd->x = x + left;
+        hwnd->y = y + top;
+    }
 }
 
 void PWin_GetClientScreenRect(PWND hwnd, PRect* rc) {
