@@ -1,0 +1,360 @@
+#include "platform/p_surface.h"
+#include "platform/p_bitmap.h"
+#include "platform/p_video.h"
+#include <cstring>
+#include <new>
+#include <vector>
+
+struct PPalette {
+    uint8_t entries[256][4];
+};
+
+struct PSurface {
+    int nWidth = 0, nHeight = 0, nBpp = 8;
+    bool bSystem = false, bLost = false, bLocked = false, bPrimary = false;
+    bool bKeyed = false;
+    uint32_t dwKey = 0;
+    PPalette* lpPalette = nullptr;
+    PSurface* lpBack = nullptr;       // attached back buffer of a flipping primary
+    std::vector<uint8_t> pixels;
+    int Pitch() const { return nWidth * (nBpp / 8); }
+};
+
+namespace {
+PWND s_hwnd = nullptr;
+bool s_exists = false;
+int s_bpp = 32;
+int s_live = 0;
+std::vector<PSurface*> s_surfaces;
+int s_failStep = 0, s_failNth = 0;
+
+bool Fail(int step) {
+    if (s_failStep != step) return false;
+    if (--s_failNth > 0) return false;
+    s_failStep = 0;
+    return true;
+}
+
+PSurface* NewSurface(int w, int h, bool system) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+    auto* s = new (std::nothrow) PSurface;
+    if (!s) return nullptr;
+    s->nWidth = w;
+    s->nHeight = h;
+    s->nBpp = s_bpp;
+    s->bSystem = system;
+    s->pixels.assign((size_t)w * h * (s_bpp / 8), 0);
+    s_surfaces.push_back(s);
+    ++s_live;
+    return s;
+}
+
+uint32_t Get(const PSurface* s, int x, int y) {
+    const uint8_t* p = &s->pixels[(size_t)y * s->Pitch() + (size_t)x * (s->nBpp / 8)];
+    switch (s->nBpp) {
+    case 8: return *p;
+    case 16: { uint16_t v; memcpy(&v, p, 2); return v; }
+    default: { uint32_t v; memcpy(&v, p, 4); return v; }
+    }
+}
+
+void Put(PSurface* s, int x, int y, uint32_t v) {
+    uint8_t* p = &s->pixels[(size_t)y * s->Pitch() + (size_t)x * (s->nBpp / 8)];
+    switch (s->nBpp) {
+    case 8: *p = (uint8_t)v; break;
+    case 16: { uint16_t w = (uint16_t)v; memcpy(p, &w, 2); break; }
+    default: memcpy(p, &v, 4); break;
+    }
+}
+
+bool Inside(const PSurface* s, const PRect& r) {
+    return r.left >= 0 && r.top >= 0 && r.right <= s->nWidth && r.bottom <= s->nHeight && r.left < r.right &&
+           r.top < r.bottom;
+}
+
+uint32_t Usable(const PSurface* s) {
+    if (!s) return PDDERR_INVALIDPARAMS;
+    if (s->bLost) return PDDERR_SURFACELOST;
+    if (s->bLocked) return PDDERR_GENERIC;
+    return 0;
+}
+
+uint32_t FromRgb(int bpp, uint32_t rgb) {
+    const uint32_t r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
+    if (bpp == 16) return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+    return rgb & 0xFFFFFF;
+}
+}
+
+uint32_t PDDraw_Create(PWND hwnd) {
+    if (s_exists) return PDDERR_GENERIC;
+    if (Fail(1)) return PDDERR_GENERIC;
+    if (!PVid_Open(hwnd, 1, 0) && !PVid_Open(hwnd, 0, 0)) return PDDERR_GENERIC;
+    s_hwnd = hwnd;
+    s_exists = true;
+    s_bpp = 32;
+    return 0;
+}
+
+int PDDraw_Destroy(void) {
+    if (!s_exists) return 0;
+    const int left = s_live;
+    PVid_Close();
+    s_exists = false;
+    s_hwnd = nullptr;
+    return left;
+}
+
+int PDDraw_Exists(void) { return s_exists; }
+
+uint32_t PDDraw_SetCooperativeLevel(int) { return s_exists ? 0 : PDDERR_GENERIC; }
+
+uint32_t PDDraw_SetDisplayMode(int width, int height, int bpp, int refreshRate) {
+    if (!s_exists) return PDDERR_GENERIC;
+    if (Fail(2)) return PDDERR_UNSUPPORTEDMODE;
+    if (width <= 0 || height <= 0 || (bpp != 8 && bpp != 16 && bpp != 32)) return PDDERR_UNSUPPORTEDMODE;
+    if (refreshRate != 0 && (unsigned)refreshRate != PVid_RefreshRate()) return PDDERR_UNSUPPORTEDMODE;
+    s_bpp = bpp;
+    return 0;
+}
+
+void PDDraw_RestoreDisplayMode(void) { s_bpp = 32; }
+int PDDraw_DisplayBpp(void) { return s_bpp; }
+
+uint32_t PDDraw_CreatePrimary(int width, int height, int backBuffers, PSurface** out) {
+    *out = nullptr;
+    if (!s_exists || Fail(3)) return PDDERR_OUTOFMEMORY;
+    PSurface* p = NewSurface(width, height, false);
+    if (!p) return PDDERR_OUTOFMEMORY;
+    p->bPrimary = true;
+    if (backBuffers > 0) {
+        p->lpBack = NewSurface(width, height, false);
+        if (!p->lpBack) {
+            PSurf_Release(p);
+            return PDDERR_OUTOFMEMORY;
+        }
+    }
+    *out = p;
+    return 0;
+}
+
+uint32_t PDDraw_GetAttachedBackBuffer(PSurface* primary, PSurface** out) {
+    *out = primary ? primary->lpBack : nullptr;
+    return *out ? 0 : PDDERR_GENERIC;
+}
+
+uint32_t PDDraw_CreateSurface(int width, int height, int system, PSurface** out) {
+    *out = nullptr;
+    if (!s_exists || Fail(3)) return PDDERR_OUTOFMEMORY;
+    *out = NewSurface(width, height, system != 0);
+    return *out ? 0 : PDDERR_OUTOFMEMORY;
+}
+
+void PDDraw_GetPixelMasks(uint32_t* red, uint32_t* green, uint32_t* blue) {
+    if (s_bpp == 16) { *red = 0xF800; *green = 0x07E0; *blue = 0x001F; }
+    else if (s_bpp == 32) { *red = 0xFF0000; *green = 0xFF00; *blue = 0xFF; }
+    else { *red = *green = *blue = 0; }
+}
+
+uint32_t PDDraw_GetAvailableVidMem(uint32_t* total, uint32_t* free) {
+    if (!s_exists) return PDDERR_GENERIC;
+    size_t used = 0;
+    for (PSurface* s : s_surfaces)
+        if (!s->bSystem) used += s->pixels.size();
+    *total = 256u << 20;
+    *free = used >= *total ? 0 : *total - (uint32_t)used;
+    return 0;
+}
+
+unsigned PDDraw_GetMonitorFrequency(void) { return PVid_RefreshRate(); }
+uint32_t PDDraw_FlipToGDISurface(void) { return s_exists ? 0 : PDDERR_GENERIC; }
+
+uint32_t PDDraw_CreatePalette(const uint8_t entries[256][4], PPalette** out) {
+    *out = nullptr;
+    if (!s_exists || Fail(4)) return PDDERR_GENERIC;
+    auto* p = new (std::nothrow) PPalette;
+    if (!p) return PDDERR_OUTOFMEMORY;
+    memcpy(p->entries, entries, sizeof p->entries);
+    ++s_live;
+    *out = p;
+    return 0;
+}
+
+uint32_t PPal_SetEntries(PPalette* pal, int first, int count, const uint8_t (*entries)[4]) {
+    if (!pal || first < 0 || count < 0 || first + count > 256) return PDDERR_INVALIDPARAMS;
+    memcpy(pal->entries[first], entries, (size_t)count * 4);
+    return 0;
+}
+
+void PPal_Release(PPalette* pal) {
+    if (!pal) return;
+    for (PSurface* s : s_surfaces)
+        if (s->lpPalette == pal) s->lpPalette = nullptr;
+    delete pal;
+    --s_live;
+}
+
+uint32_t PSurf_SetPalette(PSurface* surf, PPalette* pal) {
+    if (!surf) return PDDERR_INVALIDPARAMS;
+    surf->lpPalette = pal;
+    return 0;
+}
+
+void PSurf_Release(PSurface* surf) {
+    if (!surf) return;
+    if (surf->lpBack) PSurf_Release(surf->lpBack);
+    for (size_t i = 0; i < s_surfaces.size(); ++i) {
+        if (s_surfaces[i] == surf) {
+            s_surfaces.erase(s_surfaces.begin() + (long)i);
+            break;
+        }
+    }
+    for (PSurface* s : s_surfaces)
+        if (s->lpBack == surf) s->lpBack = nullptr;
+    delete surf;
+    --s_live;
+}
+
+void PSurf_GetSize(const PSurface* surf, int* width, int* height, int* bpp) {
+    *width = surf->nWidth;
+    *height = surf->nHeight;
+    *bpp = surf->nBpp;
+}
+
+int PSurf_IsLost(const PSurface* surf) { return surf && surf->bLost; }
+int PSurf_IsSystemMemory(const PSurface* surf) { return surf && surf->bSystem; }
+
+uint32_t PSurf_Restore(PSurface* surf) {
+    if (!surf) return PDDERR_INVALIDPARAMS;
+    surf->bLost = false;
+    return 0;
+}
+
+uint32_t PSurf_SetColorKey(PSurface* surf, uint32_t key) {
+    if (!surf) return PDDERR_INVALIDPARAMS;
+    surf->bKeyed = true;
+    surf->dwKey = key;
+    return 0;
+}
+
+uint32_t PSurf_Lock(PSurface* surf, void** bits, int* pitch) {
+    if (uint32_t e = Usable(surf)) return e;
+    surf->bLocked = true;
+    *bits = surf->pixels.data();
+    *pitch = surf->Pitch();
+    return 0;
+}
+
+uint32_t PSurf_Unlock(PSurface* surf) {
+    if (!surf || !surf->bLocked) return PDDERR_GENERIC;
+    surf->bLocked = false;
+    return 0;
+}
+
+uint32_t PSurf_BltFast(PSurface* dst, int x, int y, PSurface* src, const PRect* srcRect, int keyed) {
+    if (uint32_t e = Usable(dst)) return e;
+    if (uint32_t e = Usable(src)) return e;
+    if (dst->nBpp != src->nBpp) return PDDERR_INVALIDPARAMS;
+    const PRect s = srcRect ? *srcRect : PRect{0, 0, src->nWidth, src->nHeight};
+    const PRect d{x, y, x + (s.right - s.left), y + (s.bottom - s.top)};
+    if (!Inside(src, s) || !Inside(dst, d)) return PDDERR_INVALIDRECT;
+    const bool useKey = keyed && src->bKeyed;
+    const int w = s.right - s.left, h = s.bottom - s.top;
+    // Row copies through a buffer, so a copy within one surface reads the old pixels.
+    std::vector<uint32_t> row((size_t)w);
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) row[(size_t)i] = Get(src, s.left + i, s.top + j);
+        for (int i = 0; i < w; ++i)
+            if (!useKey || row[(size_t)i] != src->dwKey) Put(dst, x + i, y + j, row[(size_t)i]);
+    }
+    return 0;
+}
+
+uint32_t PSurf_Blt(PSurface* dst, const PRect* dstRect, PSurface* src, const PRect* srcRect, int keyed) {
+    if (uint32_t e = Usable(dst)) return e;
+    if (uint32_t e = Usable(src)) return e;
+    if (dst->nBpp != src->nBpp) return PDDERR_INVALIDPARAMS;
+    const PRect s = srcRect ? *srcRect : PRect{0, 0, src->nWidth, src->nHeight};
+    const PRect d = dstRect ? *dstRect : PRect{0, 0, dst->nWidth, dst->nHeight};
+    if (!Inside(src, s) || !Inside(dst, d)) return PDDERR_INVALIDRECT;
+    const bool useKey = keyed && src->bKeyed;
+    const int sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
+    std::vector<uint32_t> pix((size_t)dw * dh);
+    for (int j = 0; j < dh; ++j) {
+        const int sy = s.top + (int)((int64_t)j * sh / dh);
+        for (int i = 0; i < dw; ++i) pix[(size_t)j * dw + i] = Get(src, s.left + (int)((int64_t)i * sw / dw), sy);
+    }
+    for (int j = 0; j < dh; ++j)
+        for (int i = 0; i < dw; ++i) {
+            const uint32_t v = pix[(size_t)j * dw + i];
+            if (!useKey || v != src->dwKey) Put(dst, d.left + i, d.top + j, v);
+        }
+    return 0;
+}
+
+uint32_t PSurf_Fill(PSurface* dst, const PRect* rect, uint32_t value) {
+    if (uint32_t e = Usable(dst)) return e;
+    const PRect r = rect ? *rect : PRect{0, 0, dst->nWidth, dst->nHeight};
+    if (!Inside(dst, r)) return PDDERR_INVALIDRECT;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) Put(dst, x, y, value);
+    return 0;
+}
+
+uint32_t PSurf_DrawDib(PSurface* dst, int dx, int dy, int dw, int dh, const PDib* dib, int sx, int sy, int sw,
+                       int sh, int mirrorX, int mirrorY) {
+    if (uint32_t e = Usable(dst)) return e;
+    if (!dib || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return PDDERR_INVALIDPARAMS;
+    for (int j = 0; j < dh; ++j) {
+        const int y = dy + j;
+        if (y < 0 || y >= dst->nHeight) continue;
+        const int jj = mirrorY ? dh - 1 - j : j;
+        const int py = sy + (int)((int64_t)jj * sh / dh);
+        if (py < 0 || py >= dib->nHeight) continue;
+        for (int i = 0; i < dw; ++i) {
+            const int x = dx + i;
+            if (x < 0 || x >= dst->nWidth) continue;
+            const int ii = mirrorX ? dw - 1 - i : i;
+            const int px = sx + (int)((int64_t)ii * sw / dw);
+            if (px < 0 || px >= dib->nWidth) continue;
+            if (dst->nBpp == 8) Put(dst, x, y, dib->lpIndex ? dib->lpIndex[(size_t)py * dib->nWidth + px] : 0);
+            else Put(dst, x, y, FromRgb(dst->nBpp, PDib_Pixel(dib, px, py)));
+        }
+    }
+    return 0;
+}
+
+int PSurf_Show(PSurface* surf) {
+    if (!surf) return 0;
+    std::vector<uint32_t> xrgb((size_t)surf->nWidth * surf->nHeight);
+    const PPalette* pal = nullptr;
+    for (PSurface* s : s_surfaces)
+        if (s->bPrimary && s->lpPalette) pal = s->lpPalette;
+    for (int y = 0; y < surf->nHeight; ++y)
+        for (int x = 0; x < surf->nWidth; ++x) {
+            const uint32_t v = Get(surf, x, y);
+            uint32_t c;
+            if (surf->nBpp == 8) c = pal ? (uint32_t)pal->entries[v][0] << 16 | (uint32_t)pal->entries[v][1] << 8 |
+                                               pal->entries[v][2]
+                                         : v * 0x010101u;
+            else if (surf->nBpp == 16) {
+                const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+                c = ((r << 3) | (r >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((b << 3) | (b >> 2));
+            } else c = v & 0xFFFFFF;
+            xrgb[(size_t)y * surf->nWidth + x] = c;
+        }
+    return PVid_PresentPixels(xrgb.data(), surf->nWidth, surf->nHeight, surf->nWidth);
+}
+
+void PDDrawTest_LoseSurfaces(void) {
+    for (PSurface* s : s_surfaces) {
+        if (s->bSystem) continue;
+        s->bLost = true;
+        std::fill(s->pixels.begin(), s->pixels.end(), 0);
+    }
+}
+
+void PDDrawTest_Fail(int step, int nth) {
+    s_failStep = step;
+    s_failNth = nth;
+}
