@@ -1,4 +1,6 @@
 #include "platform/p_input.h"
+#include "platform/p_events.h"
+#include "platform/p_window.h"
 #include <SDL.h>
 #include <atomic>
 
@@ -69,4 +71,163 @@ void PKey_Set(int vk, int down) {
 
 void PKey_ClearAll(void) {
     for (auto& k : s_keys) k = 0;
+}
+
+// ---- joysticks ----
+
+namespace {
+constexpr int kJoyMax = 8;
+SDL_Joystick* s_joy[kJoyMax] = {};
+bool s_joyTried = false, s_joyUp = false;
+struct TestJoy { bool present; PJoyState state; };
+TestJoy s_testJoy[kJoyMax] = {};
+
+bool JoyUp() {
+    if (!s_joyTried) {
+        s_joyTried = true;
+        // Like the original call, the state is read whether or not the window has the focus.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        s_joyUp = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    }
+    return s_joyUp;
+}
+
+uint32_t Axis(SDL_Joystick* j, int axis) {
+    if (axis >= SDL_JoystickNumAxes(j)) return 32768;
+    return (uint32_t)((int)SDL_JoystickGetAxis(j, axis) + 32768);
+}
+}
+
+int PJoy_Poll(int id, PJoyState* state) {
+    if (id < 0 || id >= kJoyMax || !state) return 0;
+    if (s_testJoy[id].present) {
+        *state = s_testJoy[id].state;
+        return 1;
+    }
+    if (!JoyUp()) return 0;
+    SDL_JoystickUpdate();
+    SDL_Joystick*& j = s_joy[id];
+    if (j && !SDL_JoystickGetAttached(j)) {
+        SDL_JoystickClose(j);
+        j = nullptr;
+    }
+    if (!j) {
+        // Device indices follow the devices plugged in now, so a new device is found here.
+        if (id >= SDL_NumJoysticks()) return 0;
+        j = SDL_JoystickOpen(id);
+        if (!j) return 0;
+    }
+    state->dwX = Axis(j, 0);
+    state->dwY = Axis(j, 1);
+    state->dwButtons = 0;
+    int buttons = SDL_JoystickNumButtons(j);
+    for (int i = 0; i < buttons && i < 32; ++i)
+        if (SDL_JoystickGetButton(j, i)) state->dwButtons |= 1u << i;
+    return 1;
+}
+
+void PJoyTest_Set(int id, int present, uint32_t x, uint32_t y, uint32_t buttons) {
+    if (id < 0 || id >= kJoyMax) return;
+    s_testJoy[id].present = present != 0;
+    s_testJoy[id].state = {x > 65535 ? 65535 : x, y > 65535 ? 65535 : y, buttons};
+}
+
+// ---- mouse ----
+
+namespace {
+std::atomic<int> s_mouseX{0}, s_mouseY{0}, s_mouseSeen{0};
+std::atomic<unsigned> s_mouseDown{0}, s_mouseLatch{0};
+
+unsigned ButtonBit(int sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return PMOUSE_LEFT;
+    case SDL_BUTTON_RIGHT: return PMOUSE_RIGHT;
+    case SDL_BUTTON_MIDDLE: return PMOUSE_MIDDLE;
+    default: return 0;
+    }
+}
+
+int Clamp(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+
+// The renderer's logical size has already turned event coordinates into picture coordinates.
+void SetPos(int x, int y) {
+    s_mouseX = Clamp(x, 639);
+    s_mouseY = Clamp(y, 479);
+    s_mouseSeen = 1;
+}
+
+void OnEvent(const SDL_Event* e) {
+    switch (e->type) {
+    case SDL_MOUSEMOTION:
+        SetPos(e->motion.x, e->motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        unsigned bit = ButtonBit(e->button.button);
+        SetPos(e->button.x, e->button.y);
+        if (!bit) break;
+        const bool down = e->type == SDL_MOUSEBUTTONDOWN;
+        if (down) {
+            s_mouseDown |= bit;
+            s_mouseLatch |= bit;
+        } else {
+            s_mouseDown &= ~bit;
+        }
+        PKey_Set(bit == PMOUSE_LEFT ? VK_LBUTTON : bit == PMOUSE_RIGHT ? VK_RBUTTON : VK_MBUTTON, down);
+        break;
+    }
+    case SDL_JOYDEVICEREMOVED:
+        for (SDL_Joystick*& j : s_joy)
+            if (j && SDL_JoystickInstanceID(j) == e->jdevice.which) {
+                SDL_JoystickClose(j);
+                j = nullptr;
+            }
+        break;
+    default:
+        break;
+    }
+}
+
+struct Register {
+    Register() { PEvent_AddHandler(OnEvent); }
+} s_register;
+
+Uint32 MainWindowId() {
+    PWND w = PWin_Main();
+    SDL_Window* sw = w ? (SDL_Window*)PWin_NativeHandle(w) : nullptr;
+    return sw ? SDL_GetWindowID(sw) : 0;
+}
+}
+
+int PMouse_GetPos(int* x, int* y) {
+    if (x) *x = s_mouseX;
+    if (y) *y = s_mouseY;
+    return s_mouseSeen.load();
+}
+
+unsigned PMouse_SampleButtons(void) { return s_mouseDown.load() | s_mouseLatch.exchange(0); }
+
+namespace { int s_testX = 0, s_testY = 0; }   // where the pushed events put the pointer
+
+void PMouseTest_Move(int x, int y) {
+    s_testX = x;
+    s_testY = y;
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = MainWindowId();
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+}
+
+void PMouseTest_Button(unsigned button, int down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = MainWindowId();
+    e.button.button = button == PMOUSE_RIGHT ? SDL_BUTTON_RIGHT : button == PMOUSE_MIDDLE ? SDL_BUTTON_MIDDLE : SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = s_testX;
+    e.button.y = s_testY;
+    SDL_PushEvent(&e);
 }

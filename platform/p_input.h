@@ -1,5 +1,6 @@
 // Keyboard state by virtual-key code, fed from SDL scancodes so that a binding keeps its key
-// position on any keyboard layout. The codes are the ones the key-binding file stores.
+// position on any keyboard layout (the codes are the ones the key-binding file stores); the
+// joysticks 0 to 7 and the mouse, on SDL2.
 #pragma once
 #include <cstdint>
 
@@ -30,3 +31,26 @@ int PKey_ToScancode(int vk);
 // Called by the event pump.
 void PKey_Set(int vk, int down);
 void PKey_ClearAll(void);
+
+// ---- joysticks (joyGetPosEx stand-in) ----
+struct PJoyState {
+    uint32_t dwX, dwY;        // axes 0..65535, centre 32768
+    uint32_t dwButtons;       // bit i = button i + 1
+};
+// Polls joystick id (0 to 7): 1 with its state; 0 when no device has that id. A device plugged
+// in while the game runs is found at the next poll.
+int PJoy_Poll(int id, PJoyState* state);
+// Tests: a virtual joystick on id that replaces any device there (present 0 removes it).
+void PJoyTest_Set(int id, int present, uint32_t x, uint32_t y, uint32_t buttons);
+
+// ---- mouse (GetCursorPos and the button states) ----
+enum { PMOUSE_LEFT = 1, PMOUSE_RIGHT = 2, PMOUSE_MIDDLE = 4 };
+// The pointer in picture coordinates 0..639 x 0..479, whatever the window or full-screen scale;
+// 0 until the pointer has been over the window.
+int PMouse_GetPos(int* x, int* y);
+// The buttons (PMOUSE_ bits) held now or pressed since the previous sample, so that a click
+// shorter than a frame is still seen once. Call once per frame.
+unsigned PMouse_SampleButtons(void);
+// Tests: pointer motion and button events through the system queue, as a mouse would make them.
+void PMouseTest_Move(int x, int y);
+void PMouseTest_Button(unsigned button, int down);

@@ -57,3 +57,7 @@ void PTest_StoreScreen(const uint32_t* xrgb, int width, int height, int pitch) {
         for (int x = 0; x < width && x < 640; ++x)
             s_screen[(size_t)y * 640 + x] = xrgb[(size_t)y * pitch + x] & 0xFFFFFF;
 }
+
+namespace { int s_quickProbes = 0; }
+void PTest_SetQuickProbes(int on) { s_quickProbes = on ? 1 : 0; }
+int PTest_QuickProbes(void) { return s_quickProbes; }

@@ -18,3 +18,8 @@ void PTest_PushClose(void);
 int PTest_ReadScreen(uint32_t* pixels);
 // For the presenting service: stores the picture that was just shown.
 void PTest_StoreScreen(const uint32_t* xrgb, int width, int height, int pitchPixels);
+
+// Tests: the start-up probes skip their long waits (the processor clock is measured over a few
+// milliseconds instead of a second). Off unless a test turns it on.
+void PTest_SetQuickProbes(int on);
+int PTest_QuickProbes(void);

@@ -51,6 +51,7 @@ std::string EnterGameDir(bool withData) {
     // effects yet runs silent instead of failing at start-up.
     PModule_TestSetFolder(GAME_DIR_PATH);
     if (withData && !fs::exists(fs::path(GAME_DIR_PATH) / "wave")) PAudio_TestSetNoDevice(1);
+    PTest_SetQuickProbes(1);
     return root;
 }
 
