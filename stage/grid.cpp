@@ -330,10 +330,11 @@ int RebuildStageBackground(void) {
     return LoadStageBackground(&g_SD[STAGE_BACKGROUND_SURFACE], &g_StageHeader);
 }
 
-void InitStageDataNoBackground(void) {
-    FreeItemMessages(g_PaletteCells, false);
-    FreeItemMessages(g_StageCells, true);
-    FreeItemMessages(g_UndoCells, true);
+void ResetEditData(StageHeader* header, StageCells& grid, StageCells& palette, PenNames blockNames,
+                   PenNames characterNames, PenNames itemNames, StageCells& undo) {
+    FreeItemMessages(palette, false);
+    FreeItemMessages(grid, true);
+    FreeItemMessages(undo, true);
     g_FileState.m_szStageFile[0] = '\0';
     g_FileState.m_szPaletteFile[0] = '\0';
     if (!ReadEditConfig(&g_EditConfig, EDIT_CONFIG_FILE)) {
@@ -341,12 +342,16 @@ void InitStageDataNoBackground(void) {
         WriteEditConfig(&g_EditConfig, EDIT_CONFIG_FILE);
     }
     g_EditConfig.m_szDefaultPalette[sizeof g_EditConfig.m_szDefaultPalette - 1] = '\0';
-    if (!ReadPaletteFile(g_PaletteCells, g_szBlockNames, g_szCharacterNames, g_szItemNames,
-                         g_EditConfig.m_szDefaultPalette)) {
+    if (!ReadPaletteFile(palette, blockNames, characterNames, itemNames, g_EditConfig.m_szDefaultPalette)) {
         StageErrMesBoxF("デフォルトパレット「%s」が見つかりませんでした！", g_EditConfig.m_szDefaultPalette);
-        BuildDefaultPalette(g_PaletteCells, g_szBlockNames, g_szCharacterNames, g_szItemNames);
+        BuildDefaultPalette(palette, blockNames, characterNames, itemNames);
     }
-    NewStage(&g_StageHeader, g_StageCells, g_UndoCells);
+    NewStage(header, grid, undo);
+}
+
+void InitStageDataNoBackground(void) {
+    ResetEditData(&g_StageHeader, g_StageCells, g_PaletteCells, g_szBlockNames, g_szCharacterNames, g_szItemNames,
+                  g_UndoCells);
 }
 
 void InitStageData(void) {

@@ -323,6 +323,9 @@ void FillParameterDefaults(StageCells& cells, bool onlyPresent);
 void InitStageData(void);
 // The same without the background step (the loader thread never touches the display).
 void InitStageDataNoBackground(void);
+// Those steps on the given records: file names cleared, configuration, default palette, new stage.
+void ResetEditData(StageHeader* header, StageCells& grid, StageCells& palette, PenNames blockNames,
+                   PenNames characterNames, PenNames itemNames, StageCells& undo);
 
 // File names of a background picture (Japanese and ASCII); null outside 0..9.
 const char* GetBackgroundFileName(int background, bool ascii);

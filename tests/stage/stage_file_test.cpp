@@ -251,7 +251,9 @@ TEST(StageFile, HostileFilesReadOrAreRefusedSafely) {
         put32(bytes, c.at, c.value);
         Replay r;
         int ok = read(bytes, &r);
-        if (c.ok >= 0) EXPECT_EQ(ok, c.ok) << c.what;
+        if (c.ok >= 0) {
+            EXPECT_EQ(ok, c.ok) << c.what;
+        }
         EXPECT_LE(r.m_Input.size(), 2u) << c.what;
         EXPECT_LE(g_StageCells.size(), 480u) << c.what;
     }
