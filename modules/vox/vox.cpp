@@ -1,0 +1,202 @@
+// The Ogg Vorbis player library on libvorbisfile. Each player decodes inside the program's
+// sound output (given through PModuleAttach), resampled to the output's rate.
+#include "modules/vox.h"
+#include "platform/p_module.h"
+#include <vorbis/vorbisfile.h>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#define VOX_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+const PModuleHost* s_host = nullptr;
+
+struct VoxPlayerImpl {
+    VoxObject base;
+    std::mutex lock;           // the audio thread takes it to decode
+    void* source = nullptr;
+    OggVorbis_File vf{};
+    bool bOpen = false;
+    bool bPlaying = false;
+    int nChannels = 0;
+    long nRate = 0;
+    int nLoops = 0;
+    float fVolume = 1.0f;
+    // Two decoded frames around the read position, for linear interpolation.
+    float prev[2] = {0, 0}, next[2] = {0, 0};
+    double dFrac = 0.0;
+    bool bPrimed = false;
+    // Decoded frames not yet used.
+    float block[2][1024];
+    int nHave = 0, nAt = 0;
+};
+
+VoxPlayerImpl* Impl(VoxObject* o) { return reinterpret_cast<VoxPlayerImpl*>(o); }
+
+// Reads one frame (left, right); at the end of the stream loops or stops. Lock held.
+bool ReadFrame(VoxPlayerImpl* p, float out[2]) {
+    for (int attempt = 0; p->nAt >= p->nHave && attempt < 4; ++attempt) {
+        float** pcm = nullptr;
+        int section = 0;
+        long n = ov_read_float(&p->vf, &pcm, 1024, &section);
+        if (n > 0) {
+            for (long i = 0; i < n; ++i) {
+                p->block[0][i] = pcm[0][i];
+                p->block[1][i] = p->nChannels > 1 ? pcm[1][i] : pcm[0][i];
+            }
+            p->nHave = (int)n;
+            p->nAt = 0;
+        } else if (n == OV_HOLE) {
+            continue;
+        } else if (n < 0 || p->nLoops <= 0 || ov_pcm_seek(&p->vf, 0) != 0) {
+            return false;
+        } else if (p->nLoops != VOX_LOOP_ENDLESS) {
+            --p->nLoops;
+        }
+    }
+    if (p->nAt >= p->nHave) return false;
+    out[0] = p->block[0][p->nAt];
+    out[1] = p->block[1][p->nAt];
+    ++p->nAt;
+    return true;
+}
+
+void Render(void* user, float* mix, int frames) {
+    auto* p = (VoxPlayerImpl*)user;
+    std::lock_guard<std::mutex> g(p->lock);
+    if (!p->bOpen || !p->bPlaying || !s_host) return;
+    const double step = (double)p->nRate / s_host->nSampleRate;
+    if (!p->bPrimed) {
+        if (!ReadFrame(p, p->prev) || !ReadFrame(p, p->next)) {
+            p->bPlaying = false;
+            return;
+        }
+        p->bPrimed = true;
+    }
+    for (int i = 0; i < frames; ++i) {
+        float t = (float)p->dFrac;
+        mix[i * 2] += (p->prev[0] + (p->next[0] - p->prev[0]) * t) * p->fVolume;
+        mix[i * 2 + 1] += (p->prev[1] + (p->next[1] - p->prev[1]) * t) * p->fVolume;
+        p->dFrac += step;
+        while (p->dFrac >= 1.0) {
+            p->dFrac -= 1.0;
+            p->prev[0] = p->next[0];
+            p->prev[1] = p->next[1];
+            if (!ReadFrame(p, p->next)) {
+                p->bPlaying = false;
+                p->bPrimed = false;
+                return;
+            }
+        }
+    }
+}
+
+int CloseLocked(VoxPlayerImpl* p) {
+    if (p->bOpen) ov_clear(&p->vf);
+    p->bOpen = false;
+    p->bPlaying = false;
+    p->bPrimed = false;
+    p->nHave = p->nAt = 0;
+    return 1;
+}
+
+int OpLoad(VoxObject* o, const char* file) {
+    auto* p = Impl(o);
+    char path[4096];
+    if (!s_host || !file || s_host->NativePath(file, path, sizeof path) < 0) return 0;
+    FILE* f = fopen(path, "rb");
+    if (!f) return 0;
+    std::lock_guard<std::mutex> g(p->lock);
+    CloseLocked(p);
+    if (ov_open_callbacks(f, &p->vf, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
+        fclose(f);
+        return 0;
+    }
+    vorbis_info* vi = ov_info(&p->vf, -1);
+    if (!vi || vi->channels < 1 || vi->channels > 8 || vi->rate < 1000 || vi->rate > 384000) {
+        ov_clear(&p->vf);
+        return 0;
+    }
+    p->bOpen = true;
+    p->nChannels = vi->channels;
+    p->nRate = vi->rate;
+    p->dFrac = 0.0;
+    return 1;
+}
+
+int OpPlay(VoxObject* o) {
+    auto* p = Impl(o);
+    std::lock_guard<std::mutex> g(p->lock);
+    if (!p->bOpen || !p->source) return 0;
+    p->bPlaying = true;
+    return 1;
+}
+
+int OpStop(VoxObject* o) {
+    auto* p = Impl(o);
+    std::lock_guard<std::mutex> g(p->lock);
+    p->bPlaying = false;
+    return 1;
+}
+
+int OpClose(VoxObject* o) {
+    auto* p = Impl(o);
+    std::lock_guard<std::mutex> g(p->lock);
+    return CloseLocked(p);
+}
+
+int OpSetLoop(VoxObject* o, int count) {
+    auto* p = Impl(o);
+    std::lock_guard<std::mutex> g(p->lock);
+    p->nLoops = count < 0 ? 0 : count;
+    return 1;
+}
+
+int OpIsPlaying(VoxObject* o) {
+    auto* p = Impl(o);
+    std::lock_guard<std::mutex> g(p->lock);
+    return p->bPlaying ? 1 : 0;
+}
+
+int OpSetVolume(VoxObject* o, float volume) {
+    auto* p = Impl(o);
+    if (!(volume >= 0.0f)) volume = 0.0f;
+    if (volume > 1.0f) volume = 1.0f;
+    std::lock_guard<std::mutex> g(p->lock);
+    p->fVolume = volume;
+    return 1;
+}
+
+int OpPause(VoxObject* o) { return OpStop(o); }
+
+int OpFade(VoxObject* o, float, float to, int) { return OpSetVolume(o, to); }
+
+void OpDelete(VoxObject* o) {
+    auto* p = Impl(o);
+    // The output's lock comes before ours in the audio thread: remove without holding ours.
+    if (p->source) s_host->RemoveSource(p->source);
+    {
+        std::lock_guard<std::mutex> g(p->lock);
+        CloseLocked(p);
+    }
+    delete p;
+}
+
+const VoxOps s_ops = {OpLoad, OpPlay, OpStop, OpClose, OpSetLoop, OpIsPlaying, OpSetVolume, OpPause, OpFade, OpDelete};
+
+}  // namespace
+
+VOX_EXPORT void PModuleAttach(const PModuleHost* host) {
+    if (host && host->nVersion >= PMODULE_HOST_VERSION) s_host = host;
+}
+
+VOX_EXPORT VoxObject* CreateVox(void) {
+    auto* p = new (std::nothrow) VoxPlayerImpl;
+    if (!p) return nullptr;
+    p->base.lpOps = &s_ops;
+    if (s_host) p->source = s_host->AddSource(Render, p);
+    return &p->base;
+}
