@@ -3,6 +3,18 @@
 #include "shell/scene_manager.h"
 #include "shell/sysinfo.h"
 #include "shell/trace.h"
+#include "scenes/play_globals.h"
+#include "shell/app.h"
+#include "shell/paths.h"
+#include "graphics/dd.h"
+#include "sound/ds.h"
+#include "stage/stage.h"
+#include "stage/stage_file.h"
+#include "platform/p_file.h"
+#include "platform/p_input.h"
+#include "platform/p_video.h"
+#include <cstdio>
+#include <cstring>
 
 Replay g_ReplayCurrent;
 Replay g_ReplayPrevious;
@@ -39,4 +51,71 @@ void Replay::Slide(const Replay& current) {
     }
     m_Input = current.m_Input;
     m_nCursor = current.m_nCursor;
+}
+
+namespace {
+const char kReplayFolder[] = "user_data\\rpl3\\";
+const char kOtherDrive[] = "ロカテラ本体が存在するドライブとは異なるドライブからはファイルをロードできません！";
+}
+
+int ChooseReplaySaveFile(char* path, const char* stagePath) {
+    char ext[32];
+    snprintf(ext, sizeof ext, "rpl3k%s", "450");
+    path[0] = 0;
+    if (stagePath && stagePath[0]) {
+        char name[MAX_PATH], base[MAX_PATH], candidate[MAX_PATH];
+        ChangeExtension(name, stagePath, ext);
+        StripDirectory(name);
+        snprintf(base, sizeof base, "user_data\\rpl3\\%s", name);
+        bool found = false;
+        for (int i = 0; i <= 8 && !found; ++i)
+            for (int j = 0; j <= 8 && !found; ++j) {
+                MakeNumberedFileName(candidate, base, i, j);
+                found = !PFile_Exists(candidate);
+            }
+        StripDirectory(candidate);
+        snprintf(path, MAX_PATH, "%s", candidate);
+    }
+    // Description and pattern, each ended by a NUL, then the empty text that ends the list.
+    char filter[128] = {};
+    int n = snprintf(filter, sizeof filter, "ReplayFile ( *.%s )", ext);
+    snprintf(filter + n + 1, sizeof filter - (size_t)n - 2, "*.%s", ext);
+    DDSetDialogMode(1);
+    int chosen = SaveFileDialog(g_hWndMain, path, kReplayFolder, "保存先のファイルの選択", filter, ext, true);
+    DDSetDialogMode(0);
+    return chosen;
+}
+
+void SaveReplayOnKey() {
+    if (g_nPlayMode == PLAYMODE_REPLAY) return;
+    Replay* replay = nullptr;
+    if (PKey_IsDown(VK_F1)) replay = &g_ReplayCurrent;
+    else if (PKey_IsDown(VK_F1 + 1)) replay = &g_ReplayPrevious;  // F2
+    if (!replay) return;
+    if (replay->m_Input.empty()) {
+        DSPlay(SE_ERROR);
+        return;
+    }
+    DSPlay(SE_DECIDE);
+    char path[MAX_PATH];
+    if (ChooseReplaySaveFile(path, g_szPlayFile))
+        WriteStageFile(&g_StageHeader, g_StageCells, g_PaletteCells, g_szBlockNames, g_szCharacterNames,
+                       g_szItemNames, replay, path);
+}
+
+int ChooseReplayFile(char* path) {
+    DDSetDialogMode(1);
+    if (!OpenFileDialog(g_hWndMain, path, "user_data\\rpl3", "読み込むファイルの選択",
+                        "ReplayFile ( *.rpl3k*;*.rpl3_* )\0*.rpl3k*;*.rpl3_*\0", nullptr)) {
+        DDSetDialogMode(0);
+        return 0;
+    }
+    if (!GetRelativePath(path)) {
+        ErrMesBoxF("%s", kOtherDrive);
+        while (PVid_ShowCursor(0) >= 0) {}
+        DDSetDialogMode(0);
+        return 0;
+    }
+    DDSetDialogMode(0);
+    return 1;
 }
