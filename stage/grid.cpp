@@ -304,9 +304,9 @@ const char* GetBackgroundFileName(int background, bool ascii) {
 // The one step that needs the drawing layer: a surface from a picture file with the settings
 // of the bitmap list's background entry.
 static int CreateBackgroundSurface(SD* target, const BitmapInfo* entry) {
-    (void)target;
-    (void)entry;
-    return 1;
+    return DDCreateSurfaceFromFile(target, entry->m_szFileName, entry->m_bTransmit, g_nDDBpp, entry->m_nDDMemory,
+                                   entry->m_nDTMemoryType, entry->m_bShare, entry->m_lpIndexMap, entry->m_nMirrorX,
+                                   entry->m_nMirrorY, 0) == 0;
 }
 
 int LoadStageBackground(SD* target, const StageHeader* header) {
@@ -323,7 +323,7 @@ int LoadStageBackground(SD* target, const StageHeader* header) {
 }
 
 // Releases the background surface before building it again (the drawing layer's release).
-static void ReleaseBackgroundSurface(SD* target) { (void)target; }
+static void ReleaseBackgroundSurface(SD* target) { DDReleaseSurface(target); }
 
 int RebuildStageBackground(void) {
     ReleaseBackgroundSurface(&g_SD[STAGE_BACKGROUND_SURFACE]);

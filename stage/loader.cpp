@@ -4,6 +4,9 @@
 #include "stage/stage_file.h"
 #include "platform/p_file.h"
 #include "shell/app.h"
+#include "shell/bitmap_list.h"
+#include "shell/scene_manager.h"
+#include "graphics/dd.h"
 #include "shell/trace.h"
 #include "platform/p_dialog.h"
 #include "platform/p_system.h"
@@ -102,7 +105,12 @@ void StageLoaderThreadProc(void) {
 
 // The drawing layer's part of the notice: a cleared screen with "^ﾛｰﾄﾞ@ﾁｭｳ" in a framed window
 // at (208, 224), 224 x 32, presented once.
-void ShowStageLoadingNotice(void) {}
+// The editor's "loading" window over a cleared screen, shown once before the worker starts.
+void ShowStageLoadingNotice(void) {
+    DDFillRectPal(&g_BackBuffer, 0, 0, 640, 480, 16);
+    DDDrawWindowText(&g_BackBuffer, 208, 224, 224, 32, &g_SD[27], 1, 31, &g_SD[2], 32, 32, "^ﾛｰﾄﾞ@ﾁｭｳ", 0);
+    g_SceneManager.Present();
+}
 
 int StageLoader::Load(StageHeader* header, StageCells& grid, StageCells& palette, PenNames blockNames,
                       PenNames characterNames, PenNames itemNames, Replay* replay, const char* path,
