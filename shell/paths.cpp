@@ -3,9 +3,8 @@
 #include "graphics/dd.h"
 #include "platform/p_file.h"
 #include "platform/p_filedialog.h"
+#include "platform/p_surface.h"
 #include <cstring>
-
-DialogPaletteHook g_lpDialogPaletteHook = nullptr;
 
 bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -193,10 +192,13 @@ int RunFileDialog(PWND owner, char* file, const char* folder, const char* title,
     // The older dialog style over a full-screen display: here every dialog is a window of its
     // own above the picture, so the flag only travels along for the record.
     if (g_bDDInit && !g_bDDWindow && IsOSVersion(6, 0)) flags |= PFD_OLDSTYLE;
-    const bool palette = lpDDCon && DDHasPalette();
-    if (palette && g_lpDialogPaletteHook) g_lpDialogPaletteHook(1);
+    PPalette* palette = lpDDCon ? g_lpDDPalette : nullptr;
+    if (palette) {
+        const uint8_t black[1][4] = {{0, 0, 0, 0}};
+        PPal_SetEntries(palette, 0, 1, black);
+    }
     int r = PFileDlg_Run(owner, file, MAX_PATH, folder, title, filter, defExt, flags);
-    if (palette && g_lpDialogPaletteHook) g_lpDialogPaletteHook(0);
+    if (palette) DDSetPaletteEntries(0, 1);
     return r ? 1 : 0;
 }
 }

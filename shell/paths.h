@@ -34,10 +34,8 @@ int OpenFileDialog(PWND owner, char* file, const char* folder, const char* title
                    const char* defExt);
 int SaveFileDialog(PWND owner, char* file, const char* folder, const char* title, const char* filter,
                    const char* defExt, bool keepName);
-// Hooks of the graphics layer around a dialog: entry 0 of an 8-bit display's palette becomes
-// black while it is open (on 1) and comes back from g_Palette afterwards (on 0).
-typedef void (*DialogPaletteHook)(int on);
-extern DialogPaletteHook g_lpDialogPaletteHook;
+// On an 8-bit display, palette entry 0 is black while a dialog is open (its text stays readable)
+// and comes back from g_Palette however the dialog ended.
 
 // n for v = 2^n, 0 for anything else.
 int GetBitIndex(unsigned v);

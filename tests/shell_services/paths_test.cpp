@@ -108,7 +108,9 @@ TEST(PathHelpers, GetRelativePathAgainstTheCurrentDirectory) {
     char cur[MAX_PATH];
     ASSERT_EQ(1, PFile_GetCurrentDirectory(cur, sizeof cur));
     char path[MAX_PATH];
-    snprintf(path, sizeof path, "%s\\user_data\\stg3\\ソ.stg3k450", cur);
+    const std::string full = std::string(cur) + "\\user_data\\stg3\\ソ.stg3k450";
+    ASSERT_LT(full.size(), sizeof path);
+    memcpy(path, full.c_str(), full.size() + 1);
     ASSERT_EQ(1, GetRelativePath(path));
     EXPECT_STREQ(".\\user_data\\stg3\\ソ.stg3k450", path);
     snprintf(path, sizeof path, "%s", "user_data\\a.stg3k450");
@@ -159,9 +161,7 @@ TEST(FileDialogs, OpenRoundTripThroughTheScriptedProvider) {
     PFileDlg_ScriptAnswer("ソ.stg3k450", 0);
     char file[MAX_PATH] = "old text";
     ASSERT_EQ(1, OpenFileDialog(nullptr, file, "user_data\\stg3\\", "読み込むファイルの選択", kStageFilter, "stg3k*;stg3_*"));
-    char expect[MAX_PATH];
-    snprintf(expect, sizeof expect, "%s\\user_data\\stg3\\ソ.stg3k450", before);
-    EXPECT_STREQ(expect, file);
+    EXPECT_EQ(std::string(before) + "\\user_data\\stg3\\ソ.stg3k450", file);
     ASSERT_EQ(1, GetRelativePath(file));
     EXPECT_STREQ(".\\user_data\\stg3\\ソ.stg3k450", file);
     char after[MAX_PATH];
