@@ -38,6 +38,8 @@ bool IsOSVersion(int major, int minor) {
     return m > major || (m == major && n >= minor);
 }
 
+int GetDDIVersion(void) { return IsOSVersion(6, 0) ? 9 : 99999; }
+
 void GetMemoryStatus(MemoryStatus* st) {
     memset(st, 0, sizeof *st);
     st->dwLength = sizeof *st;

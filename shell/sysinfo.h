@@ -33,6 +33,9 @@ void GetOSName(char* text, int* major, int* minor);
 // The size of GetOSName's text buffer.
 enum { OSNAME_SIZE = 512 };
 bool IsOSVersion(int major, int minor);
+// The display driver's interface version: 9 on the systems the program's version tests count as
+// 6.0 or later, else 99999 (unknown).
+int GetDDIVersion(void);
 void GetMemoryStatus(MemoryStatus* status);
 // Available physical memory in bytes (0xFFFFFFFF when more).
 unsigned GetRemainMemory(void);

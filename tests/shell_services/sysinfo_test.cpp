@@ -46,6 +46,7 @@ TEST(SystemReport, ProbesAnswerOrDegrade) {
     EXPECT_TRUE(IsOSVersion(10, 0));
     EXPECT_FALSE(IsOSVersion(10, 1));
     EXPECT_FALSE(IsOSVersion(11, 0));
+    EXPECT_EQ(9, GetDDIVersion());
     MemoryStatus m;
     GetMemoryStatus(&m);
     EXPECT_EQ(sizeof m, m.dwLength);
