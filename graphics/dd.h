@@ -197,6 +197,9 @@ void DDSetTextureErrorText(const char* text);
 bool DDHasPalette();
 unsigned DDGetMonitorFrequency();
 bool DDGetAvailableVidMem(uint32_t* total, uint32_t* free);
+// The back end's lines of the report's display section (video memory and refresh rate, or the
+// accelerated device with its format grid when withGrid).
+int DDWriteDisplayReport(int withGrid);
 void DDSelectPalette();
 void DDWaitForVerticalBlank();
 void DDBltPrimaryToClient(const PRect* client);

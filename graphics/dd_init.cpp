@@ -1,5 +1,6 @@
 // Graphics records, start-up of both back ends, presentation and release.
 #include "graphics/dd.h"
+#include "shell/sysinfo.h"
 #include "graphics/dd_internal.h"
 #include "shell/app.h"
 #include "shell/bitmap_list.h"
@@ -111,6 +112,7 @@ void FillPlaceholderPalette(uint8_t (*entries)[4], bool window) {
 
 bool DDInit(int nRenderer, PWND hwnd, int width, int height, int bpp, int vsync, int window, int backBufferCount,
             int refreshRate, int useRefreshRate, SD* sdList, BitmapInfo* bitmapList, int count) {
+    g_lpWriteDisplayBackEnd = DDWriteDisplayReport;
     g_nRenderer = nRenderer;
     g_hDDWnd = hwnd;
     g_nScreenWidth = width;

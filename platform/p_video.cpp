@@ -94,3 +94,9 @@ int PVid_SetDialogMode(PWND hwnd, int on) {
 }
 
 void PVidTest_FailDialogMode(int fail) { s_failDialog = fail; }
+
+const char* PVid_RendererName(void) {
+    SDL_RendererInfo info;
+    if (!s_renderer || SDL_GetRendererInfo(s_renderer, &info) != 0 || !info.name) return "";
+    return info.name;
+}

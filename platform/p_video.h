@@ -11,6 +11,8 @@ int PVid_Open(PWND hwnd, int accelerated, int vsync);
 void PVid_Close(void);
 int PVid_IsOpen(void);
 int PVid_IsAccelerated(void);                           // 1 hardware renderer, 0 software
+// The renderer's name for the report ("" when none is open).
+const char* PVid_RendererName(void);
 // Shows a frame of 0x00RRGGBB pixels (pitch in pixels); 0 when no renderer is open.
 int PVid_PresentPixels(const uint32_t* xrgb, int width, int height, int pitchPixels);
 // The renderer (an SDL_Renderer), for the other platform services only.
