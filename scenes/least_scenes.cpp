@@ -32,8 +32,7 @@ void LeastScene::Draw() {
         DDDrawText(&g_BackBuffer, 128, 32, 32, 32, font, "^ｴﾃﾞｨｯﾄ@");
     } else {
         DDDrawText(&g_BackBuffer, 128, 32, 32, 32, font, "^ｽﾃｰｼﾞ@");
-        if (g_nWorld > 0) DDDrawTextF(&g_BackBuffer, 64, 128, 32, 32, font, "%d-%d", g_nWorld, g_nStage);
-        else if (g_nWorld == -1) DDDrawTextF(&g_BackBuffer, 64, 128, 32, 32, font, "%d", g_nStage);
+        g_Font.Draw(&g_BackBuffer, 64, 128, g_szPlayFile, 0);
     }
 }
 
