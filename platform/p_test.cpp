@@ -3,6 +3,7 @@
 #include "platform/p_window.h"
 #include <SDL.h>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,3 +62,27 @@ void PTest_StoreScreen(const uint32_t* xrgb, int width, int height, int pitch) {
 namespace { int s_quickProbes = 0; }
 void PTest_SetQuickProbes(int on) { s_quickProbes = on ? 1 : 0; }
 int PTest_QuickProbes(void) { return s_quickProbes; }
+
+namespace {
+int s_notesOn = 0;
+std::mutex s_notesLock;
+std::vector<std::string> s_notes;
+}
+
+void PTest_SetNotes(int on) { s_notesOn = on; }
+
+void PTest_Note(const char* text) {
+    if (!s_notesOn) return;
+    std::lock_guard<std::mutex> g(s_notesLock);
+    s_notes.emplace_back(text ? text : "");
+}
+
+int PTest_NoteCount(void) {
+    std::lock_guard<std::mutex> g(s_notesLock);
+    return (int)s_notes.size();
+}
+
+const char* PTest_NoteAt(int index) {
+    std::lock_guard<std::mutex> g(s_notesLock);
+    return index >= 0 && index < (int)s_notes.size() ? s_notes[(size_t)index].c_str() : nullptr;
+}

@@ -23,3 +23,10 @@ void PTest_StoreScreen(const uint32_t* xrgb, int width, int height, int pitchPix
 // milliseconds instead of a second). Off unless a test turns it on.
 void PTest_SetQuickProbes(int on);
 int PTest_QuickProbes(void);
+
+// Tests: a log of what the program asked for (sound effects, music), in order. Nothing is kept
+// unless a test turns it on.
+void PTest_SetNotes(int on);
+void PTest_Note(const char* text);
+int PTest_NoteCount(void);
+const char* PTest_NoteAt(int index);

@@ -18,6 +18,7 @@
 #include "platform/p_input.h"
 #include "platform/p_mutex.h"
 #include "platform/p_system.h"
+#include "platform/p_test.h"
 #include "platform/p_window.h"
 #include <cstdio>
 
@@ -168,6 +169,9 @@ intptr_t WndProc(PWND hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam)
     case WM_USER_MUSIC:
         if (wParam <= MUSIC_STAGE) {
             const MidiSlot& slot = g_MidiSlots[wParam];
+            char note[300];
+            snprintf(note, sizeof note, "MUSIC %d %s", (int)wParam, slot.szFileName);
+            PTest_Note(note);
             g_Music.Register((int)wParam, slot.szFileName, slot.nVolume);
             if (slot.szFileName[0] == 0) g_Music.StopAll();
             else g_Music.Play(0, (int)wParam, true, 0, true);

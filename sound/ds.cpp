@@ -1,4 +1,5 @@
 #include "sound/ds.h"
+#include "platform/p_test.h"
 #include "platform/p_file.h"
 #include "shell/input.h"
 #include "shell/trace.h"
@@ -204,6 +205,11 @@ bool DSDuplicateBuffer(PSoundBuffer** lplpBuffer, PSoundBuffer* lpShared) {
 }
 
 void DSPlay(BufferGroup* lpGroup, uint32_t dwFlags) {
+    if (lpGroup >= g_BufferGroups && lpGroup < g_BufferGroups + SE_MAX) {
+        char note[32];
+        snprintf(note, sizeof note, "SE %d", (int)(lpGroup - g_BufferGroups));
+        PTest_Note(note);
+    }
     if (!g_lpDS || !lpGroup || !lpGroup->lpBuffers || lpGroup->nCopies <= 0) return;
     PSoundBuffer* b = lpGroup->lpBuffers[lpGroup->nPos];
     PSound_Stop(b);
