@@ -124,9 +124,12 @@ void ToolIcon(Canvas& c, const SheetRect& r, int tool) {
 
 }  // namespace
 
+// Colour k also stands at (k mod 16, 8 + k div 16): the colour-depth paths that read the palette
+// from the picture's pixels take it from that swatch; the top-left pixel is entry 0.
 Canvas MakePaletteSheet() {
-    Canvas c(16, 16, 0);
-    for (int i = 0; i < 256; i++) c.Set(i % 16, i / 16, i);
+    Canvas c(16, 24, 0);
+    for (int i = 0; i < 128; i++) c.Set(i % 16, i / 16, i);
+    for (int i = 0; i < 256; i++) c.Set(i % 16, 8 + i / 16, i);
     return c;
 }
 

@@ -34,7 +34,7 @@ struct SheetInfo {
 };
 
 inline constexpr SheetInfo g_Sheets[SHEET_COUNT] = {
-    {"bmp/Palette.bmp", 16, 16, 0, 0, 0},
+    {"bmp/Palette.bmp", 16, 24, 0, 0, 0},
     {"bmp/Debug.bmp", 128, 256, 0, 8, 16},
     {"bmp/Font32.bmp", 512, 512, 0, 32, 32},
     {"bmp/Font16.bmp", 256, 256, 0, 16, 16},
