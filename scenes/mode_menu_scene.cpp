@@ -1,5 +1,6 @@
 #include "scenes/mode_menu_scene.h"
 #include "scenes/play_globals.h"
+#include "scenes/scene_frame.h"
 #include "scenes/title_scene.h"
 #include "shell/app.h"
 #include "shell/bitmap_list.h"
@@ -40,20 +41,7 @@ ModeMenuScene::~ModeMenuScene() {
     for (int i = 0; i < 3; ++i) DDReleaseSurface(&g_SD[m_anBitmap[i]]);
 }
 
-void ModeMenuScene::Frame() {
-    ApplyKeyRepeat(&g_Pad);
-    ApplyButtonOnce(&g_Pad, 0);
-    if (m_nState == MENUSTATE_INIT) {
-        try {
-            Init();
-        } catch (const char* text) {
-            TraceLogFatal(g_hWnd, "%s", text);
-            return;
-        }
-        m_nState = MENUSTATE_FADEIN;
-    }
-    if (m_nState >= 0 && m_nState < 3) (this->*m_apfnState[m_nState])();
-}
+void ModeMenuScene::Frame() { RunMenuSceneFrame(this, m_apfnState, &ModeMenuScene::Init); }
 
 int ModeMenuScene::ListLength() const {
     return ClampCount(g_nPlayMode == PLAYMODE_HELL ? g_PlayRecord.m_nStageOpen : g_PlayRecord.m_nWorldOpen);

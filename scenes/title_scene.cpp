@@ -1,5 +1,6 @@
 #include "scenes/title_scene.h"
 #include "scenes/play_globals.h"
+#include "scenes/scene_frame.h"
 #include "scenes/replay.h"
 #include "shell/app.h"
 #include "shell/bitmap_list.h"
@@ -31,20 +32,7 @@ TitleScene::~TitleScene() {
     for (int i = 0; i < 5; ++i) DDReleaseSurface(&g_SD[m_anBitmap[i]]);
 }
 
-void TitleScene::Frame() {
-    ApplyKeyRepeat(&g_Pad);
-    ApplyButtonOnce(&g_Pad, 0);
-    if (m_nState == MENUSTATE_INIT) {
-        try {
-            Init();
-        } catch (const char* text) {
-            TraceLogFatal(g_hWnd, "%s", text);
-            return;
-        }
-        m_nState = MENUSTATE_FADEIN;
-    }
-    if (m_nState >= 0 && m_nState < 3) (this->*m_apfnState[m_nState])();
-}
+void TitleScene::Frame() { RunMenuSceneFrame(this, m_apfnState, &TitleScene::Init); }
 
 void TitleScene::Init() {
     g_SceneManager.RequestMusic("midi\\Title.mid", true, MUSIC_TITLE);
