@@ -62,11 +62,16 @@ int ChooseReplaySaveFile(char* path, const char* stagePath) {
     char ext[32];
     snprintf(ext, sizeof ext, "rpl3k%s", "450");
     path[0] = 0;
+    char name[MAX_PATH] = "";
     if (stagePath && stagePath[0]) {
-        char name[MAX_PATH], base[MAX_PATH], candidate[MAX_PATH];
         ChangeExtension(name, stagePath, ext);
         StripDirectory(name);
-        snprintf(base, sizeof base, "user_data\\rpl3\\%s", name);
+    }
+    // A name too long for the folder gets no proposal.
+    if (name[0] && strlen(kReplayFolder) + strlen(name) < MAX_PATH) {
+        char base[MAX_PATH], candidate[MAX_PATH];
+        memcpy(base, kReplayFolder, strlen(kReplayFolder));
+        memcpy(base + strlen(kReplayFolder), name, strlen(name) + 1);
         bool found = false;
         for (int i = 0; i <= 8 && !found; ++i)
             for (int j = 0; j <= 8 && !found; ++j) {
