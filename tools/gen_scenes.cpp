@@ -251,9 +251,9 @@ Canvas MakeTitleSheet() {
     big(2, 0, false, 520, 352);
     big(5, 1, false, 330, 90);
     for (int k = 0; k < 4; k++) DrawItem(c, 1, k & 1, 150 + 36 * k, 330 - 10 * (k & 1));
-    // a panel behind the menu rows (x 208..400, y 320..)
-    c.Fill(196, 308, 248, 140, Pal(R_NAVY, 1));
-    c.Frame(196, 308, 248, 140, Pal(R_COOL, 6));
-    c.Frame(197, 309, 246, 138, Pal(R_NAVY, 4));
+    // a panel behind the menu rows (cursor at x 208, rows from y 320 to at most 479)
+    c.Fill(196, 308, 248, 170, Pal(R_NAVY, 1));
+    c.Frame(196, 308, 248, 170, Pal(R_COOL, 6));
+    c.Frame(197, 309, 246, 168, Pal(R_NAVY, 4));
     return c;
 }

@@ -290,9 +290,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::string> sources;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return 1;
     for (int i = 2; i < argc; i++) {
         std::string p = argv[i];
-        sources.push_back(p[0] == '/' ? p : std::string(getcwd(nullptr, 0)) + "/" + p);
+        sources.push_back(p[0] == '/' ? p : std::string(cwd) + "/" + p);
     }
     if (chdir(argv[1]) != 0) {
         std::fprintf(stderr, "make_stages: no game folder %s\n", argv[1]);

@@ -87,7 +87,9 @@ TEST_F(Pictures, TheProgramsBitmapTablesNameGeneratedFiles) {
         if (std::strcmp(b.m_szFileName, "E") == 0) continue;
         int sheet = sheetOf(b.m_szFileName);
         ASSERT_NE(-1, sheet) << "bitmap " << i << " " << b.m_szFileName;
-        if (!b.m_bTransmit && sheet != SHEET_PALETTE) EXPECT_TRUE(g_Sheets[sheet].bOpaque) << b.m_szFileName;
+        if (!b.m_bTransmit && sheet != SHEET_PALETTE) {
+            EXPECT_TRUE(g_Sheets[sheet].bOpaque) << b.m_szFileName;
+        }
     }
     for (int bg = 0; bg < 10; bg++) {
         const char* name = GetBackgroundFileName(bg, true);
