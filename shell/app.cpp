@@ -21,6 +21,7 @@
 #include "platform/p_test.h"
 #include "platform/p_window.h"
 #include <cstdio>
+#include <cstdlib>
 
 void* g_hInstance = nullptr;
 PWND g_hWndMain = nullptr;
@@ -110,6 +111,17 @@ int s_hMutex = -1;
 void ReleaseMutex() {
     PMutex_Release(s_hMutex);
     s_hMutex = -1;
+}
+
+// Set after AppInit until AppRelease has run. A process that ends through exit() in between
+// (a library giving up on a lost display, say) still shuts down in order, before the
+// exit-time destructors of the records it would otherwise leave to them.
+bool s_bReleasePending = false;
+
+void ReleaseAtExit() {
+    if (!s_bReleasePending) return;
+    AppRelease(g_hWndMain);
+    ReleaseMutex();
 }
 }
 
@@ -311,6 +323,7 @@ bool AppInit(PWND hwnd, int nCmdShow) {
 }
 
 void AppRelease(PWND hwnd) {
+    s_bReleasePending = false;
     if ((lpDTCon || lpDDCon) && g_Font.HasDoubleByteCache())
         WriteReport("Font16 : %d", g_Font.DoubleByteCacheCount());
     PSys_EndPeriod(1);
@@ -379,6 +392,11 @@ int WinMain(void* hInstance, void*, char*, int nCmdShow) {
     if (!AppInit(g_hWndMain, nCmdShow)) {
         AppRelease(g_hWndMain);
     } else {
+        // Registered once everything AppInit loaded exists, so it runs before their own
+        // exit-time destructors.
+        static bool s_bAtExit = false;
+        if (!s_bAtExit) s_bAtExit = atexit(ReleaseAtExit) == 0;
+        s_bReleasePending = true;
         for (;;) {
             PMsg msg;
             if (PMsg_Peek(&msg, 1)) {

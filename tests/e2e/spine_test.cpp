@@ -165,3 +165,22 @@ TEST(Spine, RefusedWindowDepthShowsTheWindowModeBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// A process that ends in the middle of a scene (the display went away, say) still ends
+// cleanly: the exit-time destructors release what the scene left.
+TEST(SpineDeathTest, ExitDuringASceneEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            EnterGameDir();
+            WriteWindowedSystemIni();
+            RunGame([](int f) {
+                if (f == 30) exit(3);
+            });
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace
