@@ -286,6 +286,10 @@ int ConvertLegacyStage(LegacyStageData& d, StageHeader* header, StageCells& grid
     memcpy(itemNames, d.m_szNames[2], sizeof(PenNames));
     for (StageCell& c : grid) UpgradeLegacyCell(&c);
     for (StageCell& c : palette) UpgradeLegacyCell(&c);
+    // Columns a narrow older stage gains are empty cells, as a widening leaves them: the
+    // defaults above would make them invisible solid blocks (hit type 2).
+    for (int row = 0; row < LEGACY_HEIGHT; ++row)
+        for (int c = lh.m_nWidth; c < width; ++c) memset((void*)&target(c, row), 0, sizeof(StageCell));
 
     header->m_nScrollMinY = 3;
     header->m_nScrollMaxY = 3;

@@ -119,8 +119,10 @@ TEST(Legacy, TwentyFourColumnStageBecomesACurrentStage) {
     EXPECT_EQ(h.m_nHitCheckLevel, 10);
     ASSERT_EQ(g_StageCells.size(), 32u * 21);
     EXPECT_EQ(g_UndoCells.size(), g_StageCells.size());
+    // The columns gained by the widening are empty cells, every byte 0 (no invisible walls).
+    const StageCell zero{};
     for (int r = 0; r < 21; ++r)
-        for (int c = 24; c < 32; ++c) ASSERT_FALSE(HasBlock(Cell(c, r)) || HasCharacter(Cell(c, r))) << c;
+        for (int c = 24; c < 32; ++c) ASSERT_EQ(memcmp(&Cell(c, r), &zero, sizeof zero), 0) << c << "," << r;
 
     // Block pass teams: 0 -> -1, 1 -> 1, 2 -> 0.
     EXPECT_EQ(Cell(0, 20).m_Block.m_nPassTeam, -1);
