@@ -208,6 +208,7 @@ void BuildGtk(PDlg* d) {
     gtk_window_set_resizable(GTK_WINDOW(win), FALSE);
     gtk_window_set_keep_above(GTK_WINDOW(win), TRUE);
     gtk_window_set_deletable(GTK_WINDOW(win), t->noCloseBox ? FALSE : TRUE);
+    gtk_window_set_type_hint(GTK_WINDOW(win), GDK_WINDOW_TYPE_HINT_DIALOG);
     gtk_window_set_title(GTK_WINDOW(win), Utf8(t->sjisCaption).c_str());
     gtk_window_set_default_size(GTK_WINDOW(win), DX(t->w), DY(t->h));
     gtk_window_set_position(GTK_WINDOW(win), GTK_WIN_POS_CENTER);
@@ -393,7 +394,10 @@ void PDlg_SetText(PDlg* d, int id, const char* sjis) {
 
 void PDlg_SetCaption(PDlg* d, const char* sjis) {
     d->caption = sjis ? sjis : "";
-    if (d->window) gtk_window_set_title(GTK_WINDOW(d->window), Utf8(sjis).c_str());
+    // An empty title would make window managers print a name of their own.
+    std::string title = Utf8(sjis);
+    if (title.empty()) title = " ";
+    if (d->window) gtk_window_set_title(GTK_WINDOW(d->window), title.c_str());
 }
 
 void PDlg_GetRect(PDlg* d, PRect* rc) {
