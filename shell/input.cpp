@@ -115,8 +115,9 @@ int ReadCustomPad(PadState* pads, int players) {
     for (int j = 0; j < joyCount; ++j)
         answered[j] = PollJoy(j, &g_CustomJoy[j].m_bJoyOn, &g_CustomJoy[j].m_nJoyRetry, &st[j]);
 
+    // The four direction bindings are always read; the count only bounds the buttons.
     auto fires = [&](int index, bool direction) {
-        if (index >= bindCount) return false;
+        if (index >= CUSTOMKEY_MAX_BIND) return false;
         const KeyBind& b = key.m_Bind[index];
         if (b.m_nDevice == KEYDEVICE_KEYBOARD) return KeyDown(b.m_wCode);
         if (b.m_nDevice < 0 || b.m_nDevice >= joyCount || !answered[b.m_nDevice]) return false;

@@ -221,6 +221,18 @@ TEST(PadReaders, OutOfRangeCountsAndDevicesTouchNothingOutside) {
     EXPECT_EQ(0, pad.m_wDir);          // both bindings name no device
     EXPECT_EQ(0xF, pad.m_wButton);     // four button bindings fit in eight
     EXPECT_EQ(1, g_CustomJoy[7].m_bJoyOn);   // eight joysticks were polled, each with its own state
+
+    // A count below the directions leaves them working and gives no buttons.
+    for (int count : {0, -3, 2}) {
+        SetDefaultCustomKey(&g_CustomKey);
+        g_CustomKey.m_bCustom = 1;
+        g_CustomKey.m_nBindCount = count;
+        Keys({VK_LEFT, VK_DOWN, 'Z'});
+        pad = FreshPad();
+        ASSERT_EQ(1, ReadCustomPad(&pad, 1));
+        EXPECT_EQ(PAD_LEFT | PAD_DOWN, pad.m_wDir) << count;
+        EXPECT_EQ(0, pad.m_wButton) << count;
+    }
     PKey_ClearAll();
 }
 
