@@ -55,7 +55,7 @@ int PAudio_IsDeviceOpen(void);
 int PAudio_SetPriority(PSoundDevice* dev, PWND hwnd);
 
 // Creates a buffer: the primary buffer (fmt may be null, bytes 0) or a secondary buffer of
-// bytes bytes in the PCM format fmt (8, 16, 24 or 32 bits, 1 to 8 channels, 1 Hz to 384 kHz).
+// bytes bytes in the PCM format fmt (8, 16, 24 or 32 bits, 1 to 8 channels, 100 Hz to 384 kHz).
 // Null on a refused format, a size of 0 or more than 64 MiB, or memory.
 PSoundBuffer* PAudio_CreateBuffer(PSoundDevice* dev, uint32_t flags, const PWaveFormat* fmt, uint32_t bytes);
 // Primary buffer only: records the wanted output format; 1 on success.
