@@ -174,7 +174,7 @@ TEST(MusicManager, OutsideLibrariesPlayMidiAndOgg) {
 }
 
 TEST(MusicManager, OggLibraryWithoutEntryPointShowsTheBoxThenFallsBackToMidi) {
-    if (!std::filesystem::exists(kTestModules + "/nocreate")) GTEST_SKIP() << "modules not built";
+    if (!std::filesystem::exists(kTestModules + "/nocreate/libVox.so")) GTEST_SKIP() << "modules not built";
     Enter();
     Music mu(kTestModules + "/nocreate");
     bool shown = false;
