@@ -237,6 +237,15 @@ void PWin_SetTitle(PWND hwnd, const char* sjisTitle) {
     SDL_SetWindowTitle(hwnd->sdl, title);
 }
 
+void PWin_SetIcon(PWND hwnd, const uint32_t* argb, int width, int height) {
+    if (!Alive(hwnd) || !argb || width <= 0 || height <= 0) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(hwnd->sdl, icon);
+    SDL_FreeSurface(icon);
+}
+
 void* PWin_NativeHandle(PWND hwnd) { return hwnd ? hwnd->sdl : nullptr; }
 PWND PWin_Main(void) { return s_main; }
 

@@ -44,6 +44,8 @@ int PWin_GetDesktopBpp(void);
 void PWin_SetFullscreen(PWND hwnd, int on);
 int PWin_IsFullscreen(PWND hwnd);
 void PWin_SetTitle(PWND hwnd, const char* sjisTitle);
+// The window's icon from width x height pixels 0xAARRGGBB.
+void PWin_SetIcon(PWND hwnd, const uint32_t* argb, int width, int height);
 void* PWin_NativeHandle(PWND hwnd);    // the SDL window, for other platform services only
 PWND PWin_Main(void);                  // the first window created, or null
 

@@ -13,6 +13,7 @@
 #include "stage/loader.h"
 #include "stage/records.h"
 #include "scenes/game_data.h"
+#include "resources/icon103.h"
 #include "platform/p_dialog.h"
 #include "platform/p_file.h"
 #include "platform/p_input.h"
@@ -380,6 +381,12 @@ int WinMain(void* hInstance, void*, char*, int nCmdShow) {
         return 0;
     }
     g_hWndMain = g_hWnd = hwnd;
+    {
+        uint32_t icon[16 * 16];
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) icon[y * 16 + x] = Icon103Colour(kIcon103[y][x]);
+        PWin_SetIcon(hwnd, icon, 16, 16);
+    }
     {
         PRect rc;
         PWin_GetWindowRect(hwnd, &rc);
