@@ -252,12 +252,17 @@ void Font::DrawString(SD* target, int x, int y, SD* dst, int dx, int dy, const c
                             if (m_lpFastFont_FullAdd->Add(code)) {
                                 const FastFontEntry& e = m_lpFastFont_FullAdd->m_Entries.back();
                                 SD* cacheSD = &m_lpFastFont_FullAdd->m_CacheSD;
-                                const int saved = m_bFastFont;
-                                m_bFastFont = 0;
-                                DDEndSpriteBatch();
-                                Draw(cacheSD, e.x, e.y, code, 1);
-                                DDBeginSpriteBatch(1);
-                                m_bFastFont = saved;
+                                if (lpDTCon) {
+                                    const int saved = m_bFastFont;
+                                    m_bFastFont = 0;
+                                    DDEndSpriteBatch();
+                                    Draw(cacheSD, e.x, e.y, code, 1);
+                                    DDBeginSpriteBatch(1);
+                                    m_bFastFont = saved;
+                                } else {
+                                    // Straight onto the cache: the work surface holds the text being drawn.
+                                    DrawRun(cacheSD, e.x, e.y, code, 2);
+                                }
                                 m_lpFastFont_FullAdd->DrawFull(dst, dx + ox, dy + oy, code, BLT_TRANSMIT);
                             } else {
                                 DrawChar(dst, dx + ox, dy + oy, code, 2);

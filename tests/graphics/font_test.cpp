@@ -92,6 +92,17 @@ TEST_P(FontTest, GridLayoutAndCaches) {
     EXPECT_GT(CountColour(px, 300, 300, 16, 16, kWhite), 3);
 }
 
+TEST_P(FontTest, GlyphJoiningTheCacheLeavesNoTraceInOtherCells) {
+    Make(16, 1);
+    ASSERT_TRUE(m_Font.HasDoubleByteCache());
+    m_Font.Draw(&g_BackBuffer, 100, 100, " 漢", 0);   // a space, then a character outside the seed
+    EXPECT_EQ(257, m_Font.DoubleByteCacheCount());
+    auto px = Shown();
+    ASSERT_FALSE(px.empty());
+    EXPECT_EQ(0, CountColour(px, 100, 100, 16, 16, kWhite));
+    EXPECT_GT(CountColour(px, 116, 100, 16, 16, kWhite), 10);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FontTest,
                          ::testing::Values(Mode{RENDERER_DIRECT3D, 32, 1, "D3D"}, Mode{RENDERER_DIRECTDRAW, 8, 0, "DD8"},
                                            Mode{RENDERER_DIRECTDRAW, 32, 1, "DD32"}),
