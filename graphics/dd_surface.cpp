@@ -527,6 +527,12 @@ int DDSetTransmit(const char* file) {
         const uint32_t p = *static_cast<uint32_t*>(lock.m_lpBits);
         DDSetTransmit((uint8_t)(p >> 16), (uint8_t)(p >> 8), (uint8_t)p);
     } else if (lpDDCon) {
+        // The 8-bit colour of the key pixel, which the true-colour picture conversion compares with.
+        if (PDib* dib = PDib_Load(file)) {
+            const uint32_t c = PDib_Pixel(dib, 0, 0);
+            lpDDCon->rgbTransmitSrc = {(uint8_t)c, (uint8_t)(c >> 8), (uint8_t)(c >> 16)};
+            PDib_Free(dib);
+        }
         if (g_nDDBpp == 8) g_dwTransmit = *static_cast<uint8_t*>(lock.m_lpBits);
         else if (g_nDDBpp == 16) g_dwTransmit = *static_cast<uint16_t*>(lock.m_lpBits);
         else if (g_nDDBpp == 32) {

@@ -44,6 +44,18 @@ TEST_P(Draw, KeyedDrawSkipsExactlyTheTransparentColourAndCopyShowsIt) {
     EXPECT_TRUE(Near(kRed, At(px, 210, 110)));
 }
 
+TEST_P(Draw, TrueColourPictureKeysOnlyTheTransparentColour) {
+    if (g_nDDBpp == 8 && !D3D()) GTEST_SKIP() << "a palette display takes 8-bit pictures";
+    harness::WriteFile("bmp/True.bmp", MakeBmp(24, 8, 8, {}, [](int x, int) { return x < 4 ? kKey : x < 6 ? 0u : 0xFF01FFu; }));
+    ASSERT_EQ(0, DDCreateSurfaceFromFile(&m_Other, "bmp\\True.bmp", 1, g_nDDBpp, 0, 0, 0, 0, 0, 0, 0));
+    DDBltFast(&g_BackBuffer, 300, 300, 8, 8, &m_Other, 0, 0, BLT_TRANSMIT);
+    auto px = Shown();
+    ASSERT_FALSE(px.empty());
+    EXPECT_TRUE(Near(kBlue, At(px, 301, 301)));    // the transparent colour is skipped
+    EXPECT_TRUE(Near(0, At(px, 305, 301)));        // black is drawn
+    EXPECT_FALSE(Near(kBlue, At(px, 307, 301)));   // a colour next to the key stays visible
+}
+
 TEST_P(Draw, ClippingRules) {
     DDBltFast(&g_BackBuffer, -10, 0, 32, 32, &m_Sheet, 0, 0, BLT_COPY);          // left of the target
     DDBltFast(&g_BackBuffer, 630, 40, 32, 32, &m_Sheet, 0, 0, BLT_COPY);         // past the right edge
