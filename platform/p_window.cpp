@@ -17,8 +17,6 @@ struct PWindow {
     bool alive = true;
     bool shown = false;
     bool fullscreen = false;
-    bool placed = false;      // a position was set before the window was first shown
-    int x = 0, y = 0;
 };
 
 namespace {
@@ -158,9 +156,6 @@ void PWin_Show(PWND hwnd, int show) {
     if (!Alive(hwnd)) return;
     if (show) {
         SDL_ShowWindow(hwnd->sdl);
-        // Some window systems ignore moves of a window that was never mapped.
-        if (hwnd->placed && !hwnd->fullscreen) SDL_SetWindowPosition(hwnd->sdl, hwnd->x, hwnd->y);
-        hwnd->placed = false;
         if (!hwnd->shown) {
             hwnd->shown = true;
             // The dummy driver reports no focus; the first show makes the program active.
@@ -197,11 +192,6 @@ void PWin_Move(PWND hwnd, int x, int y) {
     int top = 0, left = 0, bottom = 0, right = 0;
     SDL_GetWindowBordersSize(hwnd->sdl, &top, &left, &bottom, &right);
     SDL_SetWindowPosition(hwnd->sdl, x + left, y + top);
-    if (!hwnd->shown) {
-        hwnd->placed = true;
-        hwnd->x = x + left;
-        hwnd->y = y + top;
-    }
 }
 
 void PWin_GetClientScreenRect(PWND hwnd, PRect* rc) {
