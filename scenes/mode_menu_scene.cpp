@@ -22,13 +22,10 @@
 namespace {
 enum { BMP_WINDOW = 27, BMP_FONT32 = 2, BMP_ACCESSORY = 26 };
 constexpr int kVisibleRows = 10;
-constexpr int kRecordEntries = 100;
 constexpr double kFadeStep = 6.0;
 // The patterns carry their "*." so that "a.stg3k450" is listed.
 const char kStageFilter[] = "StageFile ( *.stg3k*;*.rpl3k*;*.stg3_*;*.rpl3_* )\0*.stg3k*;*.rpl3k*;*.stg3_*;*.rpl3_*\0";
 
-// Open counts index the record's arrays: keep them inside them.
-int ClampCount(int n) { return n < 0 ? 0 : (n > kRecordEntries ? kRecordEntries : n); }
 }
 
 ModeMenuScene::ModeMenuScene() : m_nState(MENUSTATE_INIT), m_apfnState{}, m_anBitmap{BMP_WINDOW, BMP_FONT32, BMP_ACCESSORY}, m_nTop(0) {
@@ -44,7 +41,8 @@ ModeMenuScene::~ModeMenuScene() {
 void ModeMenuScene::Frame() { RunMenuSceneFrame(this, m_apfnState, &ModeMenuScene::Init); }
 
 int ModeMenuScene::ListLength() const {
-    return ClampCount(g_nPlayMode == PLAYMODE_HELL ? g_PlayRecord.m_nStageOpen : g_PlayRecord.m_nWorldOpen);
+    // Open counts index the record's arrays: keep them inside them.
+    return ClampRecordCount(g_nPlayMode == PLAYMODE_HELL ? g_PlayRecord.m_nStageOpen : g_PlayRecord.m_nWorldOpen);
 }
 
 void ModeMenuScene::Init() {
@@ -86,7 +84,7 @@ void ModeMenuScene::DrawList() {
     DDDrawText(&g_BackBuffer, 352, 96, 32, 32, font, "^ﾊｲｽｺｱ@");
     for (int i = 0; i < rows; ++i) {
         const int entry = m_nTop + i;
-        if (entry < 0 || entry >= kRecordEntries) break;
+        if (entry < 0 || entry >= RECORD_SLOTS) break;
         const int y = 128 + 32 * i;
         DDDrawTextF(&g_BackBuffer, 64, y, 32, 32, font, "%s%d", label, entry + 1);
         DDDrawTextF(&g_BackBuffer, 352, y, 32, 32, font, "%3d P", best[entry]);
