@@ -36,10 +36,6 @@ std::string EnterGameDir(bool withData) {
             fs::path src = fs::path(GAME_DIR_PATH) / sub;
             if (fs::exists(src)) fs::create_directory_symlink(src, fs::path(root) / sub);
         }
-        for (const char* lib : {"libGuruGuruSMF4.so", "libVox.so"}) {
-            fs::path src = fs::path(GAME_DIR_PATH) / lib;
-            if (fs::exists(src)) fs::create_symlink(src, fs::path(root) / lib);
-        }
         fs::path stages = fs::path(GAME_DIR_PATH) / "user_data";
         if (fs::exists(stages))
             fs::copy(stages, fs::path(root) / "user_data", fs::copy_options::recursive | fs::copy_options::skip_existing);
