@@ -15,7 +15,6 @@
 #include <cstdio>
 
 namespace {
-enum { BMP_FONT32 = 2, BMP_WINDOW = 27 };
 const int kBitmaps[2] = {BMP_WINDOW, BMP_FONT32};
 }
 

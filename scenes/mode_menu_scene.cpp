@@ -20,12 +20,10 @@
 #include <cstdio>
 
 namespace {
-enum { BMP_WINDOW = 27, BMP_FONT32 = 2, BMP_ACCESSORY = 26 };
 constexpr int kVisibleRows = 10;
 constexpr double kFadeStep = 6.0;
 // The patterns carry their "*." so that "a.stg3k450" is listed.
 const char kStageFilter[] = "StageFile ( *.stg3k*;*.rpl3k*;*.stg3_*;*.rpl3_* )\0*.stg3k*;*.rpl3k*;*.stg3_*;*.rpl3_*\0";
-
 }
 
 ModeMenuScene::ModeMenuScene() : m_nState(MENUSTATE_INIT), m_apfnState{}, m_anBitmap{BMP_WINDOW, BMP_FONT32, BMP_ACCESSORY}, m_nTop(0) {

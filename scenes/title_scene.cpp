@@ -16,7 +16,6 @@
 #include "platform/p_window.h"
 
 namespace {
-enum { BMP_TITLE = 28, BMP_FONTSP = 29, BMP_ACCESSORY = 26, BMP_WINDOW = 27, BMP_FONT32 = 2 };
 constexpr double kFadeStep = 6.0;
 }
 
