@@ -23,9 +23,10 @@ void* HostAddSource(void (*fn)(void*, float*, int), void* user) { return PAudio_
 void HostRemoveSource(void* s) { PAudio_RemoveSource((PAudioSource*)s); }
 int HostNativePath(const char* sjis, char* out, size_t size) { return PFile_NativePath(sjis, out, size); }
 int HostFindSoundFont(char* out, size_t size) { return PMidi_FindSoundFont(out, size); }
+FILE* HostOpenRead(const char* sjis) { return sjis ? PFile_Open(sjis, "rb") : nullptr; }
 
 const PModuleHost s_host = {PMODULE_HOST_VERSION, PAUDIO_MIX_RATE, HostAddSource, HostRemoveSource, HostNativePath,
-                            HostFindSoundFont};
+                            HostFindSoundFont, HostOpenRead};
 
 }  // namespace
 

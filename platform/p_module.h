@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 struct PModule;
 
@@ -32,7 +33,10 @@ struct PModuleHost {
     int (*NativePath)(const char* sjisPath, char* out, size_t size);
     // The system's General MIDI SoundFont; 1 when found.
     int (*FindSoundFont)(char* out, size_t size);
+    // A Shift-JIS program path opened for binary reading (fclose closes it); null when it
+    // cannot be opened.
+    FILE* (*OpenRead)(const char* sjisPath);
 };
-enum { PMODULE_HOST_VERSION = 1 };
+enum { PMODULE_HOST_VERSION = 2 };
 #define PMODULE_ATTACH "PModuleAttach"
 typedef void (*PModuleAttachFn)(const PModuleHost* host);

@@ -1,17 +1,23 @@
-// Writes a short Ogg Vorbis tone (0.5 s, 440 Hz, 22.05 kHz mono) for the music tests.
+// Writes the Ogg Vorbis files of the music tests: a short tone (0.5 s, 440 Hz, 22.05 kHz mono),
+// or with "chained" a file of two links, a stereo 44.1 kHz tone followed by a mono 22.05 kHz one.
 #include <vorbis/vorbisenc.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 
-int main(int argc, char** argv) {
-    if (argc != 2) return 2;
-    FILE* out = fopen(argv[1], "wb");
-    if (!out) return 1;
+namespace {
+
+void WritePage(FILE* out, const ogg_page& og) {
+    fwrite(og.header, 1, og.header_len, out);
+    fwrite(og.body, 1, og.body_len, out);
+}
+
+// One complete Vorbis stream (one link) of the given format, appended to out.
+bool WriteStream(FILE* out, int serial, int channels, long rate, int frames, float quality) {
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 1, 22050, 0.1f) != 0) return 1;
+    if (vorbis_encode_init_vbr(&vi, channels, rate, quality) != 0) return false;
     vorbis_comment vc;
     vorbis_comment_init(&vc);
     vorbis_dsp_state vd;
@@ -19,25 +25,23 @@ int main(int argc, char** argv) {
     vorbis_analysis_init(&vd, &vi);
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 1);
+    ogg_stream_init(&os, serial);
     ogg_packet header, comm, code;
     vorbis_analysis_headerout(&vd, &vc, &header, &comm, &code);
     ogg_stream_packetin(&os, &header);
     ogg_stream_packetin(&os, &comm);
     ogg_stream_packetin(&os, &code);
     ogg_page og;
-    while (ogg_stream_flush(&os, &og)) {
-        fwrite(og.header, 1, og.header_len, out);
-        fwrite(og.body, 1, og.body_len, out);
-    }
-    const int total = 11025;
+    while (ogg_stream_flush(&os, &og)) WritePage(out, og);
     int done = 0;
     bool eos = false;
     while (!eos) {
-        int n = total - done < 1024 ? total - done : 1024;
+        int n = frames - done < 1024 ? frames - done : 1024;
         if (n > 0) {
             float** buf = vorbis_analysis_buffer(&vd, n);
-            for (int i = 0; i < n; ++i) buf[0][i] = 0.5f * (float)std::sin(2.0 * M_PI * 440.0 * (done + i) / 22050.0);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < n; ++i)
+                    buf[c][i] = 0.5f * (float)std::sin(2.0 * M_PI * 440.0 * (c + 1) * (done + i) / (double)rate);
             vorbis_analysis_wrote(&vd, n);
             done += n;
         } else {
@@ -50,8 +54,7 @@ int main(int argc, char** argv) {
             while (vorbis_bitrate_flushpacket(&vd, &op)) {
                 ogg_stream_packetin(&os, &op);
                 while (ogg_stream_pageout(&os, &og)) {
-                    fwrite(og.header, 1, og.header_len, out);
-                    fwrite(og.body, 1, og.body_len, out);
+                    WritePage(out, og);
                     if (ogg_page_eos(&og)) eos = true;
                 }
             }
@@ -62,6 +65,18 @@ int main(int argc, char** argv) {
     vorbis_dsp_clear(&vd);
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
-    fclose(out);
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool chained = argc == 3 && strcmp(argv[2], "chained") == 0;
+    if (argc != 2 && !chained) return 2;
+    FILE* out = fopen(argv[1], "wb");
+    if (!out) return 1;
+    bool ok = chained ? WriteStream(out, 1, 2, 44100, 4410, 0.0f) && WriteStream(out, 2, 1, 22050, 11025, 0.0f)
+                      : WriteStream(out, 1, 1, 22050, 11025, 0.1f);
+    ok = fclose(out) == 0 && ok;
+    return ok ? 0 : 1;
 }

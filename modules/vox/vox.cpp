@@ -21,8 +21,10 @@ struct VoxPlayerImpl {
     OggVorbis_File vf{};
     bool bOpen = false;
     bool bPlaying = false;
+    // The format of the link being decoded; a chained file may change it from link to link.
+    int nLink = -1;
     int nChannels = 0;
-    long nRate = 0;
+    double dStep = 1.0;        // input frames per output frame
     int nLoops = 0;
     float fVolume = 1.0f;
     // Two decoded frames around the read position, for linear interpolation.
@@ -36,13 +38,30 @@ struct VoxPlayerImpl {
 
 VoxPlayerImpl* Impl(VoxObject* o) { return reinterpret_cast<VoxPlayerImpl*>(o); }
 
+bool UsableFormat(const vorbis_info* vi) {
+    return vi && vi->channels >= 1 && vi->channels <= 8 && vi->rate >= 1000 && vi->rate <= 384000;
+}
+
+// Takes the channel count and rate of link when decoding moves into it. Lock held.
+bool EnterLink(VoxPlayerImpl* p, int link) {
+    if (link == p->nLink) return true;
+    const vorbis_info* vi = ov_info(&p->vf, link);
+    if (!UsableFormat(vi)) return false;
+    p->nLink = link;
+    p->nChannels = vi->channels;
+    p->dStep = (double)vi->rate / s_host->nSampleRate;
+    return true;
+}
+
 // Reads one frame (left, right); at the end of the stream loops or stops. Lock held.
 bool ReadFrame(VoxPlayerImpl* p, float out[2]) {
     for (int attempt = 0; p->nAt >= p->nHave && attempt < 4; ++attempt) {
         float** pcm = nullptr;
-        int section = 0;
-        long n = ov_read_float(&p->vf, &pcm, 1024, &section);
+        int link = 0;
+        long n = ov_read_float(&p->vf, &pcm, 1024, &link);
         if (n > 0) {
+            // The samples are those of the link just read, in its own channel count.
+            if (!EnterLink(p, link)) return false;
             for (long i = 0; i < n; ++i) {
                 p->block[0][i] = pcm[0][i];
                 p->block[1][i] = p->nChannels > 1 ? pcm[1][i] : pcm[0][i];
@@ -68,7 +87,6 @@ void Render(void* user, float* mix, int frames) {
     auto* p = (VoxPlayerImpl*)user;
     std::lock_guard<std::mutex> g(p->lock);
     if (!p->bOpen || !p->bPlaying || !s_host) return;
-    const double step = (double)p->nRate / s_host->nSampleRate;
     if (!p->bPrimed) {
         if (!ReadFrame(p, p->prev) || !ReadFrame(p, p->next)) {
             p->bPlaying = false;
@@ -80,7 +98,7 @@ void Render(void* user, float* mix, int frames) {
         float t = (float)p->dFrac;
         mix[i * 2] += (p->prev[0] + (p->next[0] - p->prev[0]) * t) * p->fVolume;
         mix[i * 2 + 1] += (p->prev[1] + (p->next[1] - p->prev[1]) * t) * p->fVolume;
-        p->dFrac += step;
+        p->dFrac += p->dStep;
         while (p->dFrac >= 1.0) {
             p->dFrac -= 1.0;
             p->prev[0] = p->next[0];
@@ -99,15 +117,15 @@ int CloseLocked(VoxPlayerImpl* p) {
     p->bOpen = false;
     p->bPlaying = false;
     p->bPrimed = false;
+    p->nLink = -1;
     p->nHave = p->nAt = 0;
     return 1;
 }
 
 int OpLoad(VoxObject* o, const char* file) {
     auto* p = Impl(o);
-    char path[4096];
-    if (!s_host || !file || s_host->NativePath(file, path, sizeof path) < 0) return 0;
-    FILE* f = fopen(path, "rb");
+    if (!s_host || !file) return 0;
+    FILE* f = s_host->OpenRead(file);
     if (!f) return 0;
     std::lock_guard<std::mutex> g(p->lock);
     CloseLocked(p);
@@ -115,14 +133,20 @@ int OpLoad(VoxObject* o, const char* file) {
         fclose(f);
         return 0;
     }
-    vorbis_info* vi = ov_info(&p->vf, -1);
-    if (!vi || vi->channels < 1 || vi->channels > 8 || vi->rate < 1000 || vi->rate > 384000) {
+    // Every link must be playable, not only the first.
+    long links = ov_streams(&p->vf);
+    bool ok = links >= 1;
+    for (long i = 0; ok && i < links; ++i) ok = UsableFormat(ov_info(&p->vf, (int)i));
+    if (!ok) {
         ov_clear(&p->vf);
         return 0;
     }
     p->bOpen = true;
-    p->nChannels = vi->channels;
-    p->nRate = vi->rate;
+    p->nLink = -1;
+    if (!EnterLink(p, 0)) {
+        CloseLocked(p);
+        return 0;
+    }
     p->dFrac = 0.0;
     return 1;
 }

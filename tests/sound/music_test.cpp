@@ -173,6 +173,21 @@ TEST(MusicManager, OutsideLibrariesPlayMidiAndOgg) {
     EXPECT_LT(Peak(4096), 50);
 }
 
+TEST(MusicManager, ChainedOggWhoseLinksDifferInFormatPlaysEveryLink) {
+    if (!std::filesystem::exists(kTestModules + "/chained.ogg")) GTEST_SKIP() << "modules not built";
+    Enter();
+    std::filesystem::copy_file(kTestModules + "/chained.ogg", "midi/c.ogg");
+    Music mu(GAME_DIR_PATH);
+    mu.m.Register(2, "midi\\c.ogg", 100);
+    ASSERT_TRUE(mu.m.Play(0, 2, false, 0, true));
+    // A stereo tenth of a second, then half a second of mono at half the rate: the second
+    // link still sounds after the first has ended, then the file ends by itself.
+    Peak(4410 + 4096);
+    EXPECT_GT(Peak(8192), 1000);
+    Peak(22050);
+    EXPECT_LT(Peak(4096), 50);
+}
+
 TEST(MusicManager, OggLibraryWithoutEntryPointShowsTheBoxThenFallsBackToMidi) {
     if (!std::filesystem::exists(kTestModules + "/nocreate/libVox.so")) GTEST_SKIP() << "modules not built";
     Enter();
