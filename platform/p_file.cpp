@@ -4,18 +4,37 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 std::mutex s_iconvLock;
 
+// One conversion descriptor per direction, opened on first use and kept: opening one costs far
+// more than converting a path.
+iconv_t Descriptor(const char* to, const char* from) {
+    static iconv_t s_toUtf8 = (iconv_t)-1, s_toSjis = (iconv_t)-1;
+    iconv_t& cd = strcmp(to, "UTF-8") == 0 ? s_toUtf8 : s_toSjis;
+    if (cd == (iconv_t)-1) cd = iconv_open(to, from);
+    else iconv(cd, nullptr, nullptr, nullptr, nullptr);   // back to the initial state
+    return cd;
+}
+
 int Convert(const char* to, const char* from, const char* in, char* out, size_t size) {
     if (!out || size == 0) return -1;
     out[0] = 0;
     if (!in) return 0;
+    // Both encodings hold ASCII as it is.
+    size_t len = 0;
+    while (in[len] && (unsigned char)in[len] < 0x80) ++len;
+    if (!in[len]) {
+        if (len >= size) return -1;
+        memcpy(out, in, len + 1);
+        return (int)len;
+    }
     std::lock_guard<std::mutex> lock(s_iconvLock);
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = Descriptor(to, from);
     if (cd == (iconv_t)-1) return -1;
     char* src = const_cast<char*>(in);
     size_t srcLeft = strlen(in);
@@ -33,7 +52,6 @@ int Convert(const char* to, const char* from, const char* in, char* out, size_t 
         ++src;
         --srcLeft;
     }
-    iconv_close(cd);
     *dst = 0;
     return result < 0 ? -1 : (int)(dst - out);
 }
@@ -74,6 +92,30 @@ FILE* PFile_Open(const char* sjisPath, const char* mode) {
     for (const char* c = mode; *c; ++c)
         if (*c != 't') m += *c;
     return fopen(p.c_str(), m.c_str());
+}
+
+FILE* PFile_CreateNew(const char* sjisPath) {
+    std::string p;
+    if (!Native(sjisPath, p)) return nullptr;
+    int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    FILE* fp = fdopen(fd, "wb");
+    if (!fp) close(fd);
+    return fp;
+}
+
+int PFile_Sync(FILE* fp) { return fp && fflush(fp) == 0 && fsync(fileno(fp)) == 0; }
+
+int PFile_SyncFolderOf(const char* sjisPath) {
+    std::string p;
+    if (!Native(sjisPath, p)) return 0;
+    size_t slash = p.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
 }
 
 int PFile_Exists(const char* sjisPath) {

@@ -15,6 +15,12 @@ int PFile_NativePath(const char* sjisPath, char* out, size_t size);
 int PFile_ProgramPath(const char* nativePath, char* out, size_t size);
 
 FILE* PFile_Open(const char* sjisPath, const char* mode);     // fopen stand-in
+// A new file for binary writing; fails when anything (a file, a link) is there already.
+FILE* PFile_CreateNew(const char* sjisPath);
+// Writes the stream's buffer and the file's data through to the disk; 1 on success.
+int PFile_Sync(FILE* fp);
+// Makes the folder that holds sjisPath durable (a rename into it survives a power loss).
+int PFile_SyncFolderOf(const char* sjisPath);
 int PFile_Exists(const char* sjisPath);                       // 1 file or folder exists
 int PFile_IsDirectory(const char* sjisPath);
 int PFile_Remove(const char* sjisPath);                       // 1 removed

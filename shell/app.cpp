@@ -10,6 +10,7 @@
 #include "sound/ds.h"
 #include "sound/music.h"
 #include "stage/stage.h"
+#include "stage/file_io.h"
 #include "stage/loader.h"
 #include "stage/records.h"
 #include "scenes/game_data.h"
@@ -82,7 +83,8 @@ void OnBootDlgCommand(PDlg* dlg, uintptr_t wParam) {
     case IDC_BOOT_START:
         g_BootData.m_bNoDialog = PDlg_IsChecked(dlg, IDC_BOOT_NODIALOG);
         g_BootData.m_nDirect3D = PDlg_IsChecked(dlg, IDC_BOOT_D3D) ? 1 : 0;
-        SaveBootData(&g_BootData);
+        // The choice holds for this run all the same; only the next start asks again.
+        if (!SaveBootData(&g_BootData)) WriteReport("%s の書き込みに失敗しました！", kBootFile);
         PDlg_End(dlg, 1);
         break;
     case IDC_BOOT_QUIT:
@@ -124,6 +126,18 @@ void ReleaseAtExit() {
     AppRelease(g_hWndMain);
     ReleaseMutex();
 }
+
+// Set by the start-up step that failed; a start-up that ends without it (the boot dialog's
+// quit button) is the user's choice, not a failure.
+bool s_bStartFailed = false;
+
+// Names the failed step in the report, for a player who only sees the program end.
+bool StartFailed(const char* what, const char* file = nullptr) {
+    s_bStartFailed = true;
+    if (file) WriteReport("起動に失敗しました : %s %s", what, file);
+    else WriteReport("起動に失敗しました : %s", what);
+    return false;
+}
 }
 
 void InitBootData(BootData* data) {
@@ -132,23 +146,28 @@ void InitBootData(BootData* data) {
 }
 
 int SaveBootData(BootData* data) {
-    FILE* fp = PFile_Open(kBootFile, "wb");
-    if (!fp) return 0;
-    fwrite(&data->m_nDirect3D, 4, 1, fp);
-    fwrite(&data->m_bNoDialog, 4, 1, fp);
-    fclose(fp);
-    return 1;
+    SafeFileWriter file(kBootFile);
+    StageOutput* out = file.Stream();
+    if (!out) return 0;
+    out->WriteInt32(data->m_nDirect3D);
+    out->WriteInt32(data->m_bNoDialog);
+    return file.Commit();
 }
 
 int LoadBootData(BootData* data) {
     FILE* fp = PFile_Open(kBootFile, "rb");
     if (!fp) return 0;
+    int ok = LoadBootDataStream(fp, data);
+    fclose(fp);
+    return ok;
+}
+
+int LoadBootDataStream(FILE* fp, BootData* data) {
     int32_t v;
     if (fread(&v, 4, 1, fp) == 1) {
         data->m_nDirect3D = v;
         if (fread(&v, 4, 1, fp) == 1) data->m_bNoDialog = v;
     }
-    fclose(fp);
     return 1;
 }
 
@@ -244,7 +263,7 @@ bool AppInit(PWND hwnd, int nCmdShow) {
                 ErrMesBoxF("%s", "画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！");
             else
                 ErrMesBoxF("%s", "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！");
-            return false;
+            return StartFailed("画面モード");
         }
     }
 
@@ -254,14 +273,14 @@ bool AppInit(PWND hwnd, int nCmdShow) {
     if (!DDInit(ini.m_nDirect3D, g_hWnd, 640, 480, g_nBpp, vsync, g_bWindow, 1, 60, vsync, g_SD, g_BitmapList, 33)) {
         if (!d3d) {
             TraceLog("DDInit失敗");
-            return false;
+            return StartFailed("DDInit");
         }
         DDReleaseAll();
         ini.m_nDirect3D = 0;
         ShowMainWindow(g_hWnd, ini.m_bWindow != 0 ? nCmdShow : SW_MAXIMIZE);
         if (!DDInit(0, g_hWnd, 640, 480, g_nBpp, vsync, g_bWindow, 1, 60, vsync, g_SD, g_BitmapList, 33)) {
             TraceLog("DDInit失敗");
-            return false;
+            return StartFailed("DDInit");
         }
     }
 
@@ -276,12 +295,12 @@ bool AppInit(PWND hwnd, int nCmdShow) {
     if (lpDTCon || (lpDDCon && DDHasPalette())) {
         if (!DDLoadPaletteFromFile(g_BasePalette, g_BitmapList[0].m_szFileName, 0)) {
             TraceLog("DDLoadPaletteFromFile失敗");
-            return false;
+            return StartFailed("DDLoadPaletteFromFile", g_BitmapList[0].m_szFileName);
         }
         for (int i = 0; i < 256; ++i) g_Palette[i] = g_BasePalette[i];
         if (!DDSetTransmit(g_BitmapList[0].m_szFileName)) {
             TraceLog("DDSetTransmit失敗");
-            return false;
+            return StartFailed("DDSetTransmit", g_BitmapList[0].m_szFileName);
         }
     }
 
@@ -294,11 +313,12 @@ bool AppInit(PWND hwnd, int nCmdShow) {
 
     {
         int list[] = {1};
-        if (!DDCreateSurfaceFromBitmapList(g_SD, list, 1)) return false;
+        if (!DDCreateSurfaceFromBitmapList(g_SD, list, 1))
+            return StartFailed("DDCreateSurfaceFromBitmapList", g_BitmapList[1].m_szFileName);
     }
 
     if (g_FontInfo.m_nCacheMode == 2) g_FontInfo.m_nCacheMode = lpDDCon ? 1 : 0;
-    if (!CreateFonts(&g_Font, &g_FontInfo, 1)) return false;
+    if (!CreateFonts(&g_Font, &g_FontInfo, 1)) return StartFailed("CreateFonts");
 
     if (!LoadConstruction("user_data\\Construction.cnst3k", &g_Construction)) SetDefaultConstruction(&g_Construction);
     g_nFrameRate = g_Construction.m_bFrameRate ? g_Construction.m_nFrameRate : 60;
@@ -311,7 +331,10 @@ bool AppInit(PWND hwnd, int nCmdShow) {
     }
     if (!DSCreateBufferGroup(g_BufferGroups, g_WaveTable)) {
         TraceLogSound("DSCreateBufferGroup失敗！");
-        return false;
+        // The groups load in table order: the first one missing is the file that failed.
+        int failed = 0;
+        while (failed < SE_MAX - 1 && g_BufferGroups[failed].lpBuffers) ++failed;
+        return StartFailed("DSCreateBufferGroup", g_WaveTable[failed].szFileName);
     }
 
     ReadPlayRecord(&g_PlayRecord);
@@ -398,6 +421,7 @@ int WinMain(void* hInstance, void*, char*, int nCmdShow) {
     int result = 0;
     if (!AppInit(g_hWndMain, nCmdShow)) {
         AppRelease(g_hWndMain);
+        if (s_bStartFailed) result = 1;
     } else {
         // Registered once everything AppInit loaded exists, so it runs before their own
         // exit-time destructors.

@@ -3,6 +3,7 @@
 #include "platform/p_types.h"
 #include "platform/p_window.h"
 #include <cstdint>
+#include <cstdio>
 
 enum : uint32_t {
     WM_USER_MUSIC = WM_USER + 6,
@@ -34,6 +35,8 @@ void AppRelease(PWND hwnd);
 void InitBootData(BootData* data);
 int SaveBootData(BootData* data);
 int LoadBootData(BootData* data);
+// The same on a stream open at the file's start; the caller closes it.
+int LoadBootDataStream(FILE* fp, BootData* data);
 
 // Window show commands the start-up uses.
 enum { SW_SHOWNORMAL = 1, SW_MAXIMIZE = 3 };

@@ -11,10 +11,15 @@ MenuCursor g_Cursor;
 int LoadCustomKey(const char* path, CustomKey* key) {
     FILE* fp = PFile_Open(path, "rb");
     if (!fp) return 0;
+    int ok = LoadCustomKeyStream(fp, key);
+    fclose(fp);
+    return ok;
+}
+
+int LoadCustomKeyStream(FILE* fp, CustomKey* key) {
     unsigned char bytes[sizeof(CustomKey)];
     size_t n = fread(bytes, 1, sizeof bytes, fp);
     memcpy(key, bytes, n);
-    fclose(fp);
     return 1;
 }
 

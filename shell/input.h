@@ -4,6 +4,7 @@
 #include "platform/p_types.h"
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 enum { PAD_LEFT = 1, PAD_RIGHT = 2, PAD_UP = 4, PAD_DOWN = 8 };
 enum { PAD_BUTTON1 = 1, PAD_BUTTON2 = 2, PAD_BUTTON3 = 4, PAD_BUTTON4 = 8 };
@@ -84,6 +85,8 @@ extern JoyPoll g_CustomJoy[CUSTOMKEY_MAX_JOY];
 extern MenuCursor g_Cursor;
 
 int LoadCustomKey(const char* path, CustomKey* key);
+// The same on a stream open at the file's start; the caller closes it.
+int LoadCustomKeyStream(FILE* fp, CustomKey* key);
 void SetDefaultCustomKey(CustomKey* key);
 void SetDefaultJoyButton(uint16_t masks[4]);
 // The default reader: flags bit 0 joystick, bit 1 keyboard; 0 when the bindings are on.

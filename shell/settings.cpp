@@ -29,6 +29,12 @@ void SetDefaultConstruction(Construction* out) {
 int LoadSystemIni(const char* path, SystemIni* out) {
     FILE* fp = PFile_Open(path, "rb");
     if (!fp) return 0;
+    int ok = LoadSystemIniStream(fp, out);
+    fclose(fp);
+    return ok;
+}
+
+int LoadSystemIniStream(FILE* fp, SystemIni* out) {
     SystemIni defaults;
     SetDefaultSystemIni(&defaults);
     int32_t* slots = &out->m_nDirect3D;
@@ -54,13 +60,18 @@ int LoadSystemIni(const char* path, SystemIni* out) {
         if (c == EOF) { ++slot; break; }
     }
     for (; slot < 8; ++slot) slots[slot] = def[slot];
-    fclose(fp);
     return 1;
 }
 
 int LoadConstruction(const char* path, Construction* out) {
     FILE* fp = PFile_Open(path, "rb");
     if (!fp) return 0;
+    int ok = LoadConstructionStream(fp, out);
+    fclose(fp);
+    return ok;
+}
+
+int LoadConstructionStream(FILE* fp, Construction* out) {
     unsigned char head[4];
     if (fread(head, 1, 4, fp) == 4) {
         // A short file fills only the fields it covers.
@@ -68,7 +79,6 @@ int LoadConstruction(const char* path, Construction* out) {
         size_t n = fread(bytes, 1, sizeof bytes, fp);
         memcpy(out, bytes, n);
     }
-    fclose(fp);
     if (out->m_nFrameRate == 0) out->m_nFrameRate = 60;
     return 1;
 }

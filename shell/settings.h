@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 struct SystemIni {
     int32_t m_nDirect3D;
@@ -38,3 +39,6 @@ void SetDefaultSystemIni(SystemIni* out);
 void SetDefaultConstruction(Construction* out);
 int LoadSystemIni(const char* path, SystemIni* out);
 int LoadConstruction(const char* path, Construction* out);
+// The same on a stream open for reading at the file's start; the caller closes it.
+int LoadSystemIniStream(FILE* fp, SystemIni* out);
+int LoadConstructionStream(FILE* fp, Construction* out);

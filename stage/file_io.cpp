@@ -97,7 +97,10 @@ bool StageOutput::Flush() {
 }
 
 SafeFileWriter::SafeFileWriter(const char* path) : m_szPath(path), m_szTemp(std::string(path) + "~") {
-    m_fp = PFile_Open(m_szTemp.c_str(), "wb");
+    // The temporary file is always made new, so no file or link planted under its name is
+    // followed; a leftover of a save that was killed is removed (the name, not what it names).
+    m_fp = PFile_CreateNew(m_szTemp.c_str());
+    if (!m_fp && PFile_Remove(m_szTemp.c_str())) m_fp = PFile_CreateNew(m_szTemp.c_str());
     if (m_fp) m_lpOut = new StageOutput(m_fp);
 }
 
@@ -111,10 +114,13 @@ SafeFileWriter::~SafeFileWriter() {
 
 int SafeFileWriter::Commit() {
     if (!m_fp) return 0;
-    bool ok = m_lpOut->Flush() && fflush(m_fp) == 0;
+    // The data reaches the disk before the rename, so a crash at any moment leaves either the
+    // old file or the whole new one.
+    bool ok = m_lpOut->Flush() && PFile_Sync(m_fp);
     ok = (fclose(m_fp) == 0) && ok;
     m_fp = nullptr;
     if (ok) ok = PFile_Rename(m_szTemp.c_str(), m_szPath.c_str()) != 0;
     if (!ok) PFile_Remove(m_szTemp.c_str());
+    else PFile_SyncFolderOf(m_szPath.c_str());
     return ok ? 1 : 0;
 }

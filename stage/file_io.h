@@ -47,8 +47,9 @@ private:
     bool m_bFailed = false;
 };
 
-// Writes path through a temporary file in the same folder, renamed over path when every write
-// succeeded; a failure leaves any old file as it was.
+// Writes path through a temporary file in the same folder (made new, never one that is there),
+// synced to the disk and renamed over path when every write succeeded; a failure or a kill at
+// any moment leaves any old file as it was.
 class SafeFileWriter {
 public:
     // Opens the temporary file; Stream() is null when that failed.

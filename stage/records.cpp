@@ -11,13 +11,10 @@ EditConfig g_EditConfig;
 FileState g_FileState;
 
 // Reads the version text and one record of size bytes; 1 only when the whole record is there.
-static int ReadVersionedRecord(const char* path, void* record, size_t size, bool versioned) {
-    FILE* fp = PFile_Open(path, "rb");
-    if (!fp) return 0;
+static int ReadVersionedStream(FILE* fp, void* record, size_t size, bool versioned) {
     char version[4] = {};
     uint8_t buffer[sizeof(PlayRecord)];
     bool ok = (!versioned || fread(version, 1, 4, fp) == 4) && size <= sizeof buffer && fread(buffer, 1, size, fp) == size;
-    fclose(fp);
     if (!ok) return 0;
     if (versioned) {
         version[3] = '\0';
@@ -25,6 +22,16 @@ static int ReadVersionedRecord(const char* path, void* record, size_t size, bool
     }
     memcpy(record, buffer, size);
     return 1;
+}
+
+// Opens path and reads it with one of the stream readers.
+template <typename Record>
+static int ReadRecordFile(const char* path, Record* record, int (*read)(FILE*, Record*)) {
+    FILE* fp = PFile_Open(path, "rb");
+    if (!fp) return 0;
+    int ok = read(fp, record);
+    fclose(fp);
+    return ok;
 }
 
 static int WriteVersionedRecord(const char* path, const void* record, size_t size, bool versioned) {
@@ -36,11 +43,13 @@ static int WriteVersionedRecord(const char* path, const void* record, size_t siz
     return file.Commit();
 }
 
-int ReadEditConfig(EditConfig* config, const char* path) {
-    if (!ReadVersionedRecord(path, config, sizeof *config, true)) return 0;
+int ReadEditConfigStream(FILE* fp, EditConfig* config) {
+    if (!ReadVersionedStream(fp, config, sizeof *config, true)) return 0;
     config->m_szDefaultPalette[sizeof config->m_szDefaultPalette - 1] = '\0';
     return 1;
 }
+
+int ReadEditConfig(EditConfig* config, const char* path) { return ReadRecordFile(path, config, ReadEditConfigStream); }
 
 int WriteEditConfig(const EditConfig* config, const char* path) {
     if (WriteVersionedRecord(path, config, sizeof *config, true)) return 1;
@@ -50,12 +59,14 @@ int WriteEditConfig(const EditConfig* config, const char* path) {
 
 int ClampRecordCount(int count) { return count < 0 ? 0 : count > RECORD_SLOTS ? RECORD_SLOTS : count; }
 
-int ReadPlayRecord(PlayRecord* record) {
-    if (!ReadVersionedRecord(PLAY_RECORD_FILE, record, sizeof *record, true)) return 0;
+int ReadPlayRecordStream(FILE* fp, PlayRecord* record) {
+    if (!ReadVersionedStream(fp, record, sizeof *record, true)) return 0;
     record->m_nWorldOpen = ClampRecordCount(record->m_nWorldOpen);
     record->m_nStageOpen = ClampRecordCount(record->m_nStageOpen);
     return 1;
 }
+
+int ReadPlayRecord(PlayRecord* record) { return ReadRecordFile(PLAY_RECORD_FILE, record, ReadPlayRecordStream); }
 
 int WritePlayRecord(const PlayRecord* record) {
     return WriteVersionedRecord(PLAY_RECORD_FILE, record, sizeof *record, true);
@@ -101,13 +112,17 @@ static void SeriesFileName(const FileState* state, char* out, int size) {
     if (!ChangeStageExtension(out, size, base, "erc")) snprintf(out, (size_t)size, "%s.erc", base);
 }
 
+int ReadSeriesRecordStream(FILE* fp, FileState* state) {
+    int32_t best;
+    if (!ReadVersionedStream(fp, &best, sizeof best, false)) return 0;
+    state->m_nSeriesBest = best;
+    return 1;
+}
+
 int ReadSeriesRecord(FileState* state) {
     char path[sizeof state->m_szSeriesFile + 8];
     SeriesFileName(state, path, sizeof path);
-    int32_t best;
-    if (!ReadVersionedRecord(path, &best, sizeof best, false)) return 0;
-    state->m_nSeriesBest = best;
-    return 1;
+    return ReadRecordFile(path, state, ReadSeriesRecordStream);
 }
 
 int WriteSeriesRecord(const FileState* state) {

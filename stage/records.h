@@ -2,6 +2,7 @@
 // best score of a user stage series, and the names of the files in use.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 constexpr int RECORD_SLOTS = 100;
 
@@ -55,6 +56,10 @@ void MakeSeriesRecordPath(FileState* state);
 // m_nSeriesBest, a file that cannot be written is skipped (0).
 int ReadSeriesRecord(FileState* state);
 int WriteSeriesRecord(const FileState* state);
+// The readers above on a stream open at the file's start (the caller closes it).
+int ReadEditConfigStream(FILE* fp, EditConfig* config);
+int ReadPlayRecordStream(FILE* fp, PlayRecord* record);
+int ReadSeriesRecordStream(FILE* fp, FileState* state);
 // Play record open counts as indexes into its arrays: within 0..100.
 int ClampRecordCount(int count);
 // out := in with its extension (after the last ".") replaced by ext, bounded by size; 0 with a

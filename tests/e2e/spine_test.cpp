@@ -159,9 +159,10 @@ TEST(Spine, RefusedWindowDepthShowsTheWindowModeBox) {
     EnterGameDir();
     WriteFile("System.ini", "Direct3D=0\nWindow=1\nBpp=16\nVSync=0\nReserve=0\nFPS=0\nA=0\nM=1\n");
     int frames = 0;
-    EXPECT_EQ(0, RunGame([&](int f) { frames = f; }));
+    EXPECT_EQ(1, RunGame([&](int f) { frames = f; }));
     EXPECT_EQ(0, frames);
     EXPECT_TRUE(HasBox("エラー|画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！"));
+    EXPECT_NE(std::string::npos, ReadFile("Report.txt").find("起動に失敗しました : 画面モード\n"));
 }
 
 }  // namespace
