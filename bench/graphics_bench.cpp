@@ -6,6 +6,7 @@
 #include "shell/trace.h"
 #include "platform/p_system.h"
 #include "platform/p_window.h"
+#include "platform/p_test.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,5 @@
 #include "platform/p_audio.h"
+#include "platform/p_test.h"
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>

@@ -84,13 +84,3 @@ PAudioSource* PAudio_AddSource(PAudioSourceFn fn, void* user);
 // After it returns fn is never called again; drops the device reference.
 void PAudio_RemoveSource(PAudioSource* s);
 
-// Tests and headless runs.
-void PAudio_TestSetNoDevice(int on);   // enumeration finds no device and every open fails
-void PAudio_TestSetOffline(int on);    // the output is a mixer without device, see PAudio_Render
-// Offline only: mixes frames stereo frames into out (interleaved 16-bit); 0 when not offline.
-int PAudio_Render(int16_t* out, int frames);
-// The next call of that operation fails as a device would refuse it.
-enum { PAUDIO_FAIL_OPEN = 1, PAUDIO_FAIL_PRIORITY, PAUDIO_FAIL_PRIMARY, PAUDIO_FAIL_BUFFER,
-       PAUDIO_FAIL_DUPLICATE };
-void PAudio_TestFailNext(int op);
-int PAudio_TestPlayCount(const PSoundBuffer* b);   // PSound_Play calls on this buffer so far

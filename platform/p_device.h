@@ -106,11 +106,3 @@ uint32_t PDev_Reset(const PPresentParams* pp);
 uint32_t PDev_SetDialogBoxMode(int on);
 int PDev_LiveTextures(void);   // textures not yet released (all pools)
 
-// Tests.
-void PDevTest_SetDriverVersion(int version);              // 0 restores the default
-void PDevTest_SetTextureCaps(int pow2, int squareOnly, int maxWidth, int maxHeight);  // 0 sizes: renderer's
-void PDevTest_FailCreate(int hardware, int software);     // make the next creations fail
-void PDevTest_FailTextures(uint32_t result, int count, int systemPool);  // next count creations
-void PDevTest_FailVertexBuffers(int count);
-// 0 working, 1 lost and not resettable, 2 lost and resettable.
-void PDevTest_SetLost(int state);

@@ -55,24 +55,5 @@ void PDlg_FocusControl(PDlg* dlg, int id);
 // Puts the mouse pointer at a screen position while the dialog is shown (nothing when scripted).
 void PDlg_SetCursorPos(PDlg* dlg, int x, int y);
 
-// Scripted provider. Boxes take the next queued answer (or IDOK / the "no" answer of the type
-// when none is queued); a dialog replays its queued actions, and without any clicks its
-// default button.
-void PDlg_SetScripted(int on);
-int PDlg_IsScripted(void);
-void PDlg_ScriptBox(int answer);
-enum PDlgActionKind { PDLG_CLICK, PDLG_SETCHECK, PDLG_SETTEXT, PDLG_ESC };
-void PDlg_ScriptDialog(int kind, int id, int value, const char* sjisText);  // appends to the next dialog's actions
-void PDlg_ScriptEndDialog(void);       // closes the list of actions of one dialog
-struct PDlgRecord {
-    int dialogId;        // 0 for a message box
-    unsigned type;
-    std::string caption; // Shift-JIS as given
-    std::string text;
-    intptr_t result;
-};
-int PDlg_RecordCount(void);
-const PDlgRecord* PDlg_Record(int index);
-void PDlg_ClearRecords(void);
 // Shared by the file dialogs: true when GTK can show windows.
 int PDlg_HaveDisplay(void);

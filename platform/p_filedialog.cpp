@@ -1,4 +1,5 @@
 #include "platform/p_filedialog.h"
+#include "platform/p_test.h"
 #include "platform/p_dialog.h"
 #include "platform/p_events.h"
 #include "platform/p_file.h"

@@ -27,23 +27,3 @@ int PFileDlg_Run(PWND owner, char* file, size_t size, const char* folder, const 
 // ("*" any run, "?" one character), ignoring case.
 int PFileDlg_MatchPatterns(const char* patterns, const char* name);
 
-// Scripted provider: the next dialog takes the next answer, a name as the user types it
-// (relative to the dialog's folder, or absolute, Shift-JIS with "\"); null cancels. An answer
-// the dialog refuses (missing file on open, overwrite declined) is recorded and the dialog
-// takes the next one; with no answer left it is cancelled.
-void PFileDlg_ScriptAnswer(const char* sjisTyped, int confirmOverwrite);
-struct PFileDlgRecord {
-    int flags;
-    std::string folder, title, filter, proposed, defExt;   // Shift-JIS as given (filter: first description)
-    int result;                                           // 1 chosen, 0 cancelled
-    std::string path;                                     // the chosen full path (Shift-JIS)
-    int refused;                                          // answers the dialog refused
-    int gtk;                                              // 1 when a GTK chooser was shown
-    std::string shownFolder;                              // GTK: the folder the chooser showed (UTF-8)
-};
-int PFileDlg_RecordCount(void);
-const PFileDlgRecord* PFileDlg_Record(int index);
-void PFileDlg_ClearRecords(void);
-
-// Tests: the next GTK chooser answers "cancel" by itself once it is shown.
-void PFileDlgTest_CancelWhenShown(int on);

@@ -1,4 +1,5 @@
 #include "platform/p_input.h"
+#include "platform/p_test.h"
 #include "platform/p_events.h"
 #include "platform/p_window.h"
 #include <SDL.h>

@@ -40,8 +40,6 @@ struct PJoyState {
 // Polls joystick id (0 to 7): 1 with its state; 0 when no device has that id. A device plugged
 // in while the game runs is found at the next poll.
 int PJoy_Poll(int id, PJoyState* state);
-// Tests: a virtual joystick on id that replaces any device there (present 0 removes it).
-void PJoyTest_Set(int id, int present, uint32_t x, uint32_t y, uint32_t buttons);
 
 // ---- mouse (GetCursorPos and the button states) ----
 enum { PMOUSE_LEFT = 1, PMOUSE_RIGHT = 2, PMOUSE_MIDDLE = 4 };
@@ -51,6 +49,3 @@ int PMouse_GetPos(int* x, int* y);
 // The buttons (PMOUSE_ bits) held now or pressed since the previous sample, so that a click
 // shorter than a frame is still seen once. Call once per frame.
 unsigned PMouse_SampleButtons(void);
-// Tests: pointer motion and button events through the system queue, as a mouse would make them.
-void PMouseTest_Move(int x, int y);
-void PMouseTest_Button(unsigned button, int down);

@@ -1,4 +1,5 @@
 #include "platform/p_midi.h"
+#include "platform/p_test.h"
 #include "platform/p_audio.h"
 #include <fluidsynth.h>
 #include <algorithm>

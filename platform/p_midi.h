@@ -77,9 +77,3 @@ int PMidiStream_Close(PMidiStream* s);                   // returns every buffer
 
 // The General MIDI SoundFont of the system (or of the test folder); 1 when found.
 int PMidi_FindSoundFont(char* out, size_t size);
-// Tests: look for SoundFonts only in dir (null: the system folders).
-void PMidi_TestSetSoundFontDir(const char* dir);
-// Tests: fn sees every message given to the synth with the stream's playing time in frames
-// (44.1 kHz) at which it was given.
-typedef void (*PMidiTestLogFn)(void* user, uint64_t frame, uint32_t message);
-void PMidi_TestSetLog(PMidiTestLogFn fn, void* user);

@@ -1,4 +1,5 @@
 #include "platform/p_module.h"
+#include "platform/p_test.h"
 #include "platform/p_audio.h"
 #include "platform/p_file.h"
 #include "platform/p_midi.h"

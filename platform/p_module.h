@@ -17,8 +17,6 @@ void* PModule_Symbol(PModule* m, const char* name);
 void PModule_Free(PModule* m);
 // The program's folder with a trailing "/"; 0 when unknown.
 int PModule_ProgramFolder(char* out, size_t size);
-// Tests: load modules from this folder instead of the program's (null: the program's).
-void PModule_TestSetFolder(const char* folder);
 
 // What a module gets from the program when it exports PMODULE_ATTACH: output through the
 // program's one sound output and the program's path form. Called once, right after loading.

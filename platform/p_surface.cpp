@@ -1,4 +1,5 @@
 #include "platform/p_surface.h"
+#include "platform/p_test.h"
 #include "platform/p_bitmap.h"
 #include "platform/p_video.h"
 #include <cstring>

@@ -65,7 +65,3 @@ uint32_t PSurf_DrawDib(PSurface* dst, int dx, int dy, int dw, int dh, const PDib
 // Shows a surface on the window (through the primary's palette at 8 bits); 1 when shown.
 int PSurf_Show(PSurface* surf);
 
-// Tests: every video-memory surface reports lost and loses its pixels.
-void PDDrawTest_LoseSurfaces(void);
-// Make the n-th next call of a step fail: 1 create, 2 display mode, 3 surface, 4 palette.
-void PDDrawTest_Fail(int step, int nth);

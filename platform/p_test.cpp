@@ -14,6 +14,19 @@ std::mutex s_screenLock;
 std::vector<uint32_t> s_screen;
 }
 
+namespace { int s_headless = 0, s_readBack = 0; }
+void PTest_AllowHeadless(int on) { s_headless = on ? 1 : 0; }
+int PTest_HeadlessAllowed(void) { return s_headless; }
+void PTest_SetReadBack(int on) {
+    s_readBack = on ? 1 : 0;
+    if (!on) {
+        std::lock_guard<std::mutex> g(s_screenLock);
+        s_screen.clear();
+        s_screen.shrink_to_fit();
+    }
+}
+int PTest_ReadBackOn(void) { return s_readBack; }
+
 void PTest_SetFrameHook(PTestFrameHook fn, void* user) { s_hook = fn; s_user = user; }
 
 void PTest_CallFrameHook(void) {
@@ -52,6 +65,7 @@ int PTest_ReadScreen(uint32_t* pixels) {
 }
 
 void PTest_StoreScreen(const uint32_t* xrgb, int width, int height, int pitch) {
+    if (!s_readBack) return;
     std::lock_guard<std::mutex> g(s_screenLock);
     s_screen.assign(640u * 480u, 0);
     for (int y = 0; y < height && y < 480; ++y)

@@ -1,5 +1,6 @@
 // Key-binding records of any content through the binding reader.
 #include "shell/input.h"
+#include "platform/p_test.h"
 #include <cstdint>
 #include <cstring>
 

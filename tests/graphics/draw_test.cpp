@@ -2,6 +2,7 @@
 #include "tests/graphics/gfx_fixture.h"
 #include "platform/p_device.h"
 #include "platform/p_surface.h"
+#include "platform/p_test.h"
 
 using namespace gfx;
 

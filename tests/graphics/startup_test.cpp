@@ -1,6 +1,7 @@
 // Start-up of the layer inside the real program, with fixture pictures.
 #include "tests/graphics/gfx_fixture.h"
 #include "platform/p_device.h"
+#include "platform/p_test.h"
 
 using namespace gfx;
 

@@ -41,6 +41,8 @@ std::string EnterGameDir(bool withData) {
             fs::copy(stages, fs::path(root) / "user_data", fs::copy_options::recursive | fs::copy_options::skip_existing);
     }
     if (chdir(root.c_str()) != 0) ADD_FAILURE() << "chdir failed";
+    PTest_AllowHeadless(1);
+    PTest_SetReadBack(1);
     PSys_SetVirtualClock(1);
     PDlg_SetScripted(1);
     // The program loads its modules from the game folder; a game folder without its sound

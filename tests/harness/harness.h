@@ -1,6 +1,7 @@
 // Runs the real program headless inside a test: a fresh game folder as the current directory,
 // the virtual clock, scripted dialogs, input per frame and the presented picture.
 #pragma once
+#include "platform/p_test.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,7 +11,9 @@ namespace harness {
 
 // Makes an empty temporary folder the current directory (with "user_data" and, unless
 // withData is false, links to the built game's data folders) and a private runtime folder
-// for the single-instance lock. Returns the folder.
+// for the single-instance lock, and switches on the test seams a headless run needs (see
+// platform/p_test.h): the dummy drivers, the virtual clock, scripted dialogs, the read-back of
+// the presented picture and quick start-up probes. Returns the folder.
 std::string EnterGameDir(bool withData = true);
 
 // Writes a file (path with "/" relative to the current directory; folders are made).

@@ -2,6 +2,7 @@
 // default palette.
 #include "stage_fixture.h"
 #include "platform/p_dialog.h"
+#include "platform/p_test.h"
 #include <cstring>
 
 using namespace stagetest;

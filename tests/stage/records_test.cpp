@@ -2,6 +2,7 @@
 #include "stage_fixture.h"
 #include "stage/records.h"
 #include "platform/p_dialog.h"
+#include "platform/p_test.h"
 #include <cstring>
 
 using namespace stagetest;

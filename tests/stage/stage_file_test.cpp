@@ -3,6 +3,7 @@
 #include "stage_fixture.h"
 #include "scenes/replay.h"
 #include "platform/p_dialog.h"
+#include "platform/p_test.h"
 #include <cmath>
 #include <cstring>
 #include <filesystem>
