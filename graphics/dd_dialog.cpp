@@ -1,6 +1,7 @@
 // Locking, dialog mode, message boxes and the palette operations of displays without a palette.
 #include "graphics/dd.h"
 #include "graphics/dd_internal.h"
+#include "shell/timing.h"
 #include "shell/trace.h"
 #include "platform/p_dialog.h"
 #include "platform/p_video.h"
@@ -19,6 +20,8 @@ bool DDLock(SD* lpSD, int* pitchBytes, void** bits, int bpp) {
 }
 
 bool DDSetDialogMode(int on) {
+    // The time a dialog or box was open is a wait: the frames go on at their pace from now.
+    if (!on) RestartFrameTiming();
     if (g_bDDWindow) return true;
     if (lpDTCon) {
         if (on) {

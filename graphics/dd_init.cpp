@@ -391,10 +391,23 @@ void DDReleaseAll() {
     g_bDDInit = 0;
 }
 
+namespace {
+// The vertical blank paces the frames only where the display really shows at the frame rate
+// (within 1 %); elsewhere (a 120 or 144 Hz display, or one that reports 60 and shows at 62.5)
+// the renderer stops waiting for it and the frame timer paces instead.
+bool VSyncPaces(int rate) {
+    if (!g_bVSync || rate <= 0) return false;
+    const long real = (long)PVid_RealRefreshMilliHz();
+    const bool match = real > 0 && labs(real - rate * 1000L) <= rate * 10L;
+    PVid_SetVSync(match);
+    return match;
+}
+}
+
 bool DDPresentD3D(int rate) {
     if (!lpDTCon) return true;
     if (lpDTCon->bVirBackBuffer) DDCopyVirBackBuffer(&g_BackBuffer, &g_VirBackBuffer);
-    if (!g_bVSync) {
+    if (!VSyncPaces(rate)) {
         while (!IsFrameDue((unsigned)rate)) PSys_Sleep(1);
     }
     DDEndScene();
@@ -570,8 +583,7 @@ void DDSelectPalette() {
         PSurf_SetPalette(g_PrimarySD.lpDDSurf->lpDDSurface, g_lpDDPalette);
 }
 
-// The display shows at the renderer's own pace; there is no separate blank to wait for.
-void DDWaitForVerticalBlank() {}
+void DDWaitForVerticalBlank() { PVid_WaitVerticalBlank(); }
 
 void DDBltPrimaryToClient(const PRect* client) {
     if (!g_lpDD || !g_PrimarySD.lpDDSurf || !g_BackBuffer.lpDDSurf) return;
@@ -589,8 +601,12 @@ void DDBltPrimaryToClient(const PRect* client) {
     PSurf_Show(primary);
 }
 
-// A flip shows the back buffer; its contents stay for the next frame.
-void DDFlipPrimary() { DDCopyBackToPrimary(); }
+// A flip waits for the vertical blank and shows the back buffer; its contents stay for the
+// next frame.
+void DDFlipPrimary() {
+    DDWaitForVerticalBlank();
+    DDCopyBackToPrimary();
+}
 
 void DDCopyBackToPrimary() {
     if (!g_lpDD || !g_PrimarySD.lpDDSurf) return;

@@ -499,19 +499,16 @@ uint32_t PDev_Present(void) {
         PTest_CallFrameHook();
         return PERR_DEVICELOST;
     }
-    std::vector<uint32_t> argb((size_t)s_backBuffer->nWidth * s_backBuffer->nHeight);
-    SDL_SetRenderTarget(s_renderer, s_backBuffer->lpTex);
-    const bool read = SDL_RenderReadPixels(s_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(),
-                                           s_backBuffer->nWidth * 4) == 0;
-    SDL_SetRenderTarget(s_renderer, nullptr);
-    SDL_SetRenderDrawColor(s_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s_renderer);
-    SDL_SetTextureBlendMode(s_backBuffer->lpTex, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(s_renderer, s_backBuffer->lpTex, nullptr, nullptr);
-    SDL_SetTextureBlendMode(s_backBuffer->lpTex, SDL_BLENDMODE_BLEND);
-    SDL_RenderPresent(s_renderer);
+    if (PTest_ReadBackOn()) {
+        static std::vector<uint32_t> s_readBack;
+        s_readBack.resize((size_t)s_backBuffer->nWidth * s_backBuffer->nHeight);
+        SDL_SetRenderTarget(s_renderer, s_backBuffer->lpTex);
+        if (SDL_RenderReadPixels(s_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s_readBack.data(),
+                                 s_backBuffer->nWidth * 4) == 0)
+            PTest_StoreScreen(s_readBack.data(), s_backBuffer->nWidth, s_backBuffer->nHeight, s_backBuffer->nWidth);
+    }
+    PVid_PresentTexture(s_backBuffer->lpTex, s_backBuffer->nWidth, s_backBuffer->nHeight);
     SDL_SetRenderTarget(s_renderer, s_target ? s_target->lpTex : nullptr);
-    if (read) PTest_StoreScreen(argb.data(), s_backBuffer->nWidth, s_backBuffer->nHeight, s_backBuffer->nWidth);
     PTest_CallFrameHook();
     return 0;
 }

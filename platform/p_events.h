@@ -5,5 +5,7 @@ union SDL_Event;
 typedef void (*PEventHandler)(const SDL_Event* e);
 void PEvent_AddHandler(PEventHandler fn);
 void PEvent_Dispatch(const SDL_Event* e);
-// Our own dialogs are open: focus changes do not make the program inactive.
+// Our own dialogs are open: focus changes do not make the program inactive. When the last one
+// closes, the focus changes it caused are dropped, the main window takes the focus back and
+// the program is active again.
 void PWin_SetModal(int on);

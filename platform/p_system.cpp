@@ -1,4 +1,5 @@
 #include "platform/p_system.h"
+#include "platform/p_test.h"
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -26,6 +27,17 @@ void PSys_Sleep(uint32_t ms) {
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void PSys_SleepUntilMicros(uint64_t target) {
+    if (s_virtual.load()) {
+        uint64_t now = s_virtualUs.load();
+        while (now < target && !s_virtualUs.compare_exchange_weak(now, target)) {}
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        return;
+    }
+    const uint64_t now = RealMicros();
+    if (target > now) std::this_thread::sleep_for(std::chrono::microseconds(target - now));
 }
 
 uint64_t PSys_PerfCounter(void) { return NowMicros(); }

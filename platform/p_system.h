@@ -6,14 +6,11 @@
 uint32_t PSys_TimeMs(void);
 // Sleeps at least ms milliseconds; under the virtual clock it advances the clock instead.
 void PSys_Sleep(uint32_t ms);
+// Sleeps until the performance counter reads target (microseconds); at once when it has passed.
+void PSys_SleepUntilMicros(uint64_t target);
 // High-resolution counter and its ticks per second.
 uint64_t PSys_PerfCounter(void);
 uint64_t PSys_PerfFrequency(void);
 // Timer resolution requests: accepted and counted, Linux sleeps are already fine-grained.
 void PSys_BeginPeriod(uint32_t ms);
 void PSys_EndPeriod(uint32_t ms);
-
-// Tests: a virtual clock that only moves through PSys_Sleep and PSys_AdvanceClock.
-void PSys_SetVirtualClock(int on);
-int PSys_IsVirtualClock(void);
-void PSys_AdvanceClock(uint32_t ms);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -17,6 +18,8 @@ struct PWindow {
     bool alive = true;
     bool shown = false;
     bool fullscreen = false;
+    bool coverDisplay = false;   // full screen as a borderless window covering the display
+    SDL_Rect windowed{0, 0, 0, 0};
 };
 
 namespace {
@@ -55,6 +58,14 @@ PWND FromSdl(Uint32 windowId) {
 
 int s_modal = 0;
 
+// The system window's real size, as the X server has it.
+bool CoversDisplay(SDL_Window* w, const SDL_Rect& b) {
+    int x = 0, y = 0, ww = 0, hh = 0;
+    SDL_GetWindowPosition(w, &x, &y);
+    SDL_GetWindowSize(w, &ww, &hh);
+    return ww >= b.w && hh >= b.h;
+}
+
 void Translate(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
@@ -92,15 +103,44 @@ void Translate(const SDL_Event& e) {
     }
 }
 
+bool s_modalEnded = false;
+
+// After our own dialog has closed: the focus changes it caused (queued while it was open, or
+// the window losing the focus to it) are not the program going inactive. They are dropped, the
+// main window takes the input focus back, and the program counts as active again.
+void EndModal() {
+    s_modalEnded = false;
+    if (!Alive(s_main) || !s_main->shown) return;
+    SDL_PumpEvents();
+    static SDL_Event s_events[256];
+    const int n = SDL_PeepEvents(s_events, 256, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const SDL_Event& e = s_events[i];
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) continue;
+        s_events[kept++] = e;
+    }
+    if (kept > 0) SDL_PeepEvents(s_events, kept, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (!(SDL_GetWindowFlags(s_main->sdl) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) {
+        SDL_RaiseWindow(s_main->sdl);
+        SDL_SetWindowInputFocus(s_main->sdl);
+        Push({s_main, WM_ACTIVATEAPP, 1, 0});
+    }
+}
+
 void Pump() {
     if (!s_videoUp) return;
+    if (s_modalEnded && !s_modal) EndModal();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
 }
 }
 
 void PThread_SetMessageId(uint32_t id) { t_threadId = id; }
-void PWin_SetModal(int on) { s_modal += on ? 1 : -1; }
+void PWin_SetModal(int on) {
+    s_modal += on ? 1 : -1;
+    if (!on && s_modal == 0) s_modalEnded = true;
+}
 
 int PWin_Init(void) {
     if (s_videoUp) return 1;
@@ -214,8 +254,34 @@ int PWin_GetDesktopBpp(void) {
 
 void PWin_SetFullscreen(PWND hwnd, int on) {
     if (!Alive(hwnd)) return;
+    if (!on && hwnd->coverDisplay) {
+        hwnd->coverDisplay = false;
+        SDL_SetWindowBordered(hwnd->sdl, SDL_TRUE);
+        SDL_SetWindowSize(hwnd->sdl, hwnd->windowed.w, hwnd->windowed.h);
+        SDL_SetWindowPosition(hwnd->sdl, hwnd->windowed.x, hwnd->windowed.y);
+    }
+    if (on && !hwnd->fullscreen) {
+        SDL_GetWindowPosition(hwnd->sdl, &hwnd->windowed.x, &hwnd->windowed.y);
+        SDL_GetWindowSize(hwnd->sdl, &hwnd->windowed.w, &hwnd->windowed.h);
+    }
     SDL_SetWindowFullscreen(hwnd->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     hwnd->fullscreen = on != 0;
+    if (!on || !hwnd->shown || strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
+    // A window manager makes a full-screen window cover its display. Without one (a bare X
+    // server) the window would keep its size: it is then made a borderless window that covers
+    // the display itself.
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(hwnd->sdl), &b) != 0) return;
+    for (int i = 0; i < 20; ++i) {
+        SDL_PumpEvents();
+        if (CoversDisplay(hwnd->sdl, b)) return;
+        SDL_Delay(5);
+    }
+    SDL_SetWindowFullscreen(hwnd->sdl, 0);
+    SDL_SetWindowBordered(hwnd->sdl, SDL_FALSE);
+    SDL_SetWindowPosition(hwnd->sdl, b.x, b.y);
+    SDL_SetWindowSize(hwnd->sdl, b.w, b.h);
+    hwnd->coverDisplay = true;
 }
 
 int PWin_IsFullscreen(PWND hwnd) { return Alive(hwnd) && hwnd->fullscreen; }
@@ -264,6 +330,10 @@ void PMsg_Wait(void) {
         if (!s_queue.empty()) return;
     }
     if (!s_videoUp) return;
+    if (s_modalEnded && !s_modal) {
+        EndModal();
+        return;
+    }
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, 100)) Translate(e);
 }

@@ -4,6 +4,7 @@
 #include "shell/scene_manager.h"
 #include "shell/settings.h"
 #include "shell/sysinfo.h"
+#include "shell/timing.h"
 #include "shell/trace.h"
 #include "graphics/dd.h"
 #include "graphics/font.h"
@@ -187,6 +188,8 @@ intptr_t WndProc(PWND hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam)
         PWin_Destroy(hwnd);
         return 0;
     case WM_ACTIVATEAPP:
+        // Coming back after a time inactive: the pacing starts anew instead of catching up.
+        if (wParam && !g_bActive) RestartFrameTiming();
         g_bActive = (int)wParam;
         return 0;
     case WM_KEYDOWN:

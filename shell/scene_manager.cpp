@@ -97,6 +97,9 @@ void SceneManager::Present() {
         } else if (!g_bNoFlip && g_nFrameRate <= 60) {
             DDFlipPrimary();
         } else {
+            // The copy keeps to the vertical blank as the flip does, so that full screen holds
+            // the frame rate and not the 62.5 frames of whole-millisecond deadlines.
+            if (g_nFrameRate <= 60) DDWaitForVerticalBlank();
             DDCopyBackToPrimary();
         }
     }

@@ -1,4 +1,5 @@
 #include "shell/timing.h"
+#include "shell/app.h"
 #include "graphics/dd.h"
 #include "platform/p_system.h"
 #include <cstdint>
@@ -23,56 +24,116 @@ int CountFrame(int mode, unsigned count) {
     return 0;
 }
 
+namespace {
+// A gap between two measured frames this long, and three times the frame before it, is a
+// wait (a dialog, a load, an inactive window), not a slow frame.
+constexpr uint32_t kFrameWaitMs = 250;
+
+struct FpsState {
+    bool bStarted = false;
+    uint32_t dwStart = 0;       // start of the window
+    uint32_t dwLast = 0;        // the previous measured frame
+    uint32_t dwLastGap = 0;
+    int nCount = 0;
+    int nPublished = 0;
+};
+FpsState s_Fps;
+
+struct DueState {
+    bool bStarted = false;
+    uint32_t dwTime_OneSec = 0;
+    unsigned nFrameCt_OneSec = 0;
+};
+DueState s_Due;
+
+struct FrameTimeState {
+    bool bStarted = false;
+    uint32_t dwNext = 0;
+};
+FrameTimeState s_FrameTime;
+
+int TargetRate() { return g_nFrameRate > 0 ? g_nFrameRate : 60; }
+
+void RestartFps(uint32_t now) {
+    s_Fps.bStarted = true;
+    s_Fps.dwStart = now;
+    s_Fps.dwLast = now;
+    s_Fps.dwLastGap = 0;
+    s_Fps.nCount = 0;
+    s_Fps.nPublished = TargetRate();
+}
+}
+
+void RestartFrameTiming() {
+    const uint32_t now = PSys_TimeMs();
+    RestartFps(now);
+    s_Due.bStarted = true;
+    s_Due.dwTime_OneSec = now;
+    s_Due.nFrameCt_OneSec = 0;
+    s_FrameTime.bStarted = true;
+    s_FrameTime.dwNext = now;
+}
+
 int CountFPS(int measure) {
-    static bool s_bStarted = false;
-    static uint32_t s_dwStart = 0;
-    static int s_nCount = 0, s_nPublished = 0;
-    if (!s_bStarted) {
-        s_bStarted = true;
-        s_dwStart = PSys_TimeMs();
-    }
-    if (measure == 0) return s_nPublished;
+    if (!s_Fps.bStarted) RestartFps(PSys_TimeMs());
+    if (measure == 0) return s_Fps.nPublished;
     uint32_t now = PSys_TimeMs();
-    if (now - s_dwStart >= 1000) {
-        s_nPublished = s_nCount;
-        s_dwStart = now;
-        s_nCount = 0;
-        return s_nPublished;
+    const uint32_t gap = now - s_Fps.dwLast;
+    if (gap >= kFrameWaitMs && gap > 3 * s_Fps.dwLastGap) {
+        RestartFps(now);
+        s_Fps.dwLastGap = gap;   // frames as slow as this gap are measured, not taken as waits
+        s_Fps.nCount = 1;        // opens the new window, as the very first call does
+        return s_Fps.nPublished;
     }
-    ++s_nCount;
-    return s_nPublished;
+    s_Fps.dwLastGap = gap;
+    s_Fps.dwLast = now;
+    if (now - s_Fps.dwStart >= 1000) {
+        s_Fps.nPublished = s_Fps.nCount;
+        s_Fps.dwStart = now;
+        s_Fps.nCount = 0;
+        return s_Fps.nPublished;
+    }
+    ++s_Fps.nCount;
+    return s_Fps.nPublished;
 }
 
 bool IsFrameTime(unsigned rate) {
-    static bool s_bStarted = false;
-    static uint32_t s_dwNext = 0;
-    if (!s_bStarted) {
-        s_bStarted = true;
-        s_dwNext = PSys_TimeMs();
+    if (!s_FrameTime.bStarted) {
+        s_FrameTime.bStarted = true;
+        s_FrameTime.dwNext = PSys_TimeMs();
     }
     uint32_t now = PSys_TimeMs();
     if (rate == 0) return true;
-    if (Since(now, s_dwNext) < 0) return false;
-    s_dwNext = now + 1000 / rate;
+    if (Since(now, s_FrameTime.dwNext) < 0) return false;
+    s_FrameTime.dwNext = now + 1000 / rate;
     return true;
 }
 
 bool IsFrameDue(unsigned rate) {
-    static bool s_bStarted = false;
-    static uint32_t dwTime_OneSec = 0;
-    static unsigned nFrameCt_OneSec = 0;
     if (!lpDTCon || rate == 0) return true;
-    if (!s_bStarted) {
-        s_bStarted = true;
-        dwTime_OneSec = PSys_TimeMs();
+    if (!s_Due.bStarted) {
+        s_Due.bStarted = true;
+        s_Due.dwTime_OneSec = PSys_TimeMs();
     }
     uint32_t now = PSys_TimeMs();
-    double due = nFrameCt_OneSec * (1000.0 / rate);
-    if (due > (double)Since(now, dwTime_OneSec)) return false;
-    ++nFrameCt_OneSec;
-    if (nFrameCt_OneSec >= rate) {
-        nFrameCt_OneSec = 0;
-        dwTime_OneSec = now;
+    const double period = 1000.0 / rate;
+    const double due = s_Due.nFrameCt_OneSec * period;
+    const double elapsed = (double)Since(now, s_Due.dwTime_OneSec);
+    if (due > elapsed) return false;
+    if (elapsed - due > period) {
+        // More than a frame late (a wait, a slow stretch): a new run starts with this frame
+        // instead of the missed frames following in a burst.
+        s_Due.dwTime_OneSec = now;
+        s_Due.nFrameCt_OneSec = 1;
+        if (s_Due.nFrameCt_OneSec >= rate) s_Due.nFrameCt_OneSec = 0;
+        return true;
+    }
+    ++s_Due.nFrameCt_OneSec;
+    if (s_Due.nFrameCt_OneSec >= rate) {
+        // The next run starts where its first frame is due, a second after this run's start,
+        // so that a run of rate frames takes a whole second.
+        s_Due.nFrameCt_OneSec = 0;
+        s_Due.dwTime_OneSec += 1000;
     }
     return true;
 }

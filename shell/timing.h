@@ -23,12 +23,23 @@ struct AnimCounter {
 // mode 0 resets (0), mode 2 asks whether the counter is at 0, any other mode counts: 1 once
 // every count calls.
 int CountFrame(int mode, unsigned count);
-// The frames counted in the last window of at least 1000 ms (measure 0: only read it).
+// The frames counted in the last window of at least 1000 ms (measure 0: only read it). Until
+// a first full window has been measured, and again after a wait, it gives the target rate
+// g_nFrameRate. A wait is noticed by the measuring call itself (a gap of 250 ms or more that
+// is over three times the frame before it) or announced with RestartFrameTiming.
 int CountFPS(int measure);
+// Starts the pacing and the frame-rate measurement anew after a wait longer than a frame (the
+// window was inactive, a dialog or box was open, a file was loaded): the next frame is due at
+// once, later ones at the frame rate from it, and CountFPS gives the target rate until a new
+// full window has been measured. The main loop calls it when the window becomes active again,
+// dialog mode calls it when a dialog or box closes.
+void RestartFrameTiming();
 // Next-deadline pacing: true at most every 1000 / rate ms (rate 0: always).
 bool IsFrameTime(unsigned rate);
 // Scheduled pacing: frame n of each run of rate frames is due at the run's start + n * 1000 / rate
-// ms. Always true outside the accelerated back end or with rate 0.
+// ms and the next run starts a second after this one; a frame more than one period late
+// starts a new run at once. Always true outside the
+// accelerated back end or with rate 0.
 bool IsFrameDue(unsigned rate);
 
 void SetAnimPattern(AnimCounter* counter, int pattern);

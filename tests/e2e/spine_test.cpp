@@ -89,21 +89,42 @@ TEST(Spine, CloseBoxEndsTheProgram) {
     EXPECT_LE(frames, 4);
 }
 
-TEST(Spine, FramesRunAtThePacedRate) {
-    EnterGameDir();
-    WriteWindowedSystemIni();
-    uint32_t start = 0, end = 0;
-    RunGame([&](int f) {
-        if (f == 10) start = PSys_TimeMs();
-        if (f == 70) {
-            end = PSys_TimeMs();
-            KeyDown(VK_ESCAPE);
-        }
-    });
-    // 60 frames at 60 per second, each deadline a whole 1000 / 60 = 16 ms after the last
-    // frame's start, plus the 1-ms sleep after every frame at most.
-    EXPECT_GE(end - start, 60u * 16u);
-    EXPECT_LE(end - start, 60u * 17u);
+// 60 frames a second whatever the back end and the display: vertical sync paces only a display
+// that really shows at 60, and a pause of 3 seconds is followed by frames at that pace, not by
+// a burst of the missed ones.
+TEST(Spine, FramesRunAtSixtyOnEveryDisplayAndNoBurstFollowsAPause) {
+    struct Case {
+        const char* name;
+        const char* ini;        // renderer, window, vertical sync
+        unsigned reportedHz, realMilliHz;
+    };
+    const Case cases[] = {
+        {"software window", "Direct3D=0\nWindow=1\nBpp=32\nVSync=0\n", 0, 0},
+        {"software full screen", "Direct3D=0\nWindow=0\nBpp=32\nVSync=0\n", 0, 0},
+        {"accelerated without vsync", "Direct3D=1\nWindow=1\nBpp=32\nVSync=0\n", 0, 0},
+        {"vsync on 60 Hz", "Direct3D=1\nWindow=1\nBpp=32\nVSync=1\n", 60, 60000},
+        {"vsync on 144 Hz", "Direct3D=1\nWindow=1\nBpp=32\nVSync=1\n", 144, 144000},
+        {"vsync reported 60, shown 62.5", "Direct3D=1\nWindow=1\nBpp=32\nVSync=1\n", 60, 62500},
+    };
+    for (const Case& c : cases) {
+        EnterGameDir();
+        WriteFile("System.ini", std::string(c.ini) + "Reserve=0\nFPS=0\nActionOffsetMode=0\nMidiDevice=1\n");
+        PTest_SetDisplay(c.reportedHz, c.realMilliHz);
+        std::vector<uint32_t> at;
+        RunGame([&](int f) {
+            at.push_back(PSys_TimeMs());
+            if (f == 200) PSys_AdvanceClock(3000);   // a dialog or a load
+            if (f == 260) KeyDown(VK_ESCAPE);
+        });
+        PTest_SetDisplay(0, 0);
+        ASSERT_GE(at.size(), 260u) << c.name;
+        // 120 frames take two seconds, within a frame.
+        const uint32_t span = at[149] - at[29];
+        EXPECT_GE(span, 2000u - 17u) << c.name;
+        EXPECT_LE(span, 2000u + 17u) << c.name;
+        // After the pause: no two frames closer than a whole frame less a millisecond.
+        for (int f = 201; f < 240; ++f) EXPECT_GE(at[f] - at[f - 1], 15u) << c.name << " frame " << f + 1;
+    }
 }
 
 void WriteAskingSystemIni() {

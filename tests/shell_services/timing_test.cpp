@@ -2,6 +2,7 @@
 #include "shell/timing.h"
 #include "graphics/dd.h"
 #include "platform/p_system.h"
+#include "platform/p_test.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
@@ -27,8 +28,8 @@ TEST(FrameCounter, CountsOnceEveryCountCalls) {
 }
 
 // The first call opens the first window and is counted in it; every later window loses the
-// call that closes its predecessor.
-TEST(FrameCounter, FpsShowsZeroForTheFirstSecondThenFiftyNineForASteady60) {
+// call that closes its predecessor. Until the first window closes the target rate stands.
+TEST(FrameCounter, FpsShowsTheTargetForTheFirstSecondThenFiftyNineForASteady60) {
     StartClock();
     const uint32_t base = PSys_TimeMs();
     std::vector<int> shown;
@@ -36,10 +37,39 @@ TEST(FrameCounter, FpsShowsZeroForTheFirstSecondThenFiftyNineForASteady60) {
         SteadyFrame(k, base);
         shown.push_back(CountFPS(1));
     }
-    for (int k = 0; k < 60; ++k) EXPECT_EQ(0, shown[k]) << k;
+    for (int k = 0; k < 60; ++k) EXPECT_EQ(60, shown[k]) << k;
     for (int k = 60; k < 120; ++k) EXPECT_EQ(60, shown[k]) << k;
     for (int k = 120; k < 200; ++k) EXPECT_EQ(59, shown[k]) << k;
     EXPECT_EQ(59, CountFPS(0));
+}
+
+// A wait (a dialog, a load) is no slow second: the measurement starts anew with the target
+// rate standing, whether the frame loop notices the gap or the wait is announced. A steady
+// slow rate is still measured as it is.
+TEST(FrameCounter, FpsStartsAnewAfterAWaitAndStillMeasuresSlowFrames) {
+    struct Case { const char* name; bool announce; uint32_t pauseMs; };
+    const Case cases[] = {{"noticed 3 s", false, 3000}, {"noticed 300 ms", false, 300}, {"announced 100 ms", true, 100}};
+    for (const Case& c : cases) {
+        StartClock();
+        uint32_t base = PSys_TimeMs();
+        for (int k = 0; k < 150; ++k) SteadyFrame(k, base), CountFPS(1);
+        ASSERT_EQ(59, CountFPS(0)) << c.name;
+        // Half a window of frames, then the wait inside the window.
+        base = PSys_TimeMs();
+        for (int k = 1; k <= 30; ++k) SteadyFrame(k, base), CountFPS(1);
+        PSys_AdvanceClock(c.pauseMs);
+        if (c.announce) RestartFrameTiming();
+        base = PSys_TimeMs();
+        std::vector<int> shown;
+        for (int k = 0; k < 130; ++k) SteadyFrame(k, base), shown.push_back(CountFPS(1));
+        for (int k = 0; k < 60; ++k) EXPECT_EQ(60, shown[k]) << c.name << " frame " << k;
+        EXPECT_EQ(59, shown[129]) << c.name;
+    }
+    StartClock();
+    uint32_t base = PSys_TimeMs();
+    int last = 0;
+    for (int k = 0; k < 20; ++k) SetClockTo(base + (uint32_t)k * 300), last = CountFPS(1);
+    EXPECT_EQ(3, last);   // 3 frames counted in each window of 300 ms frames
 }
 
 TEST(FrameCounter, FpsWindowCrossesTheClockWrap) {
@@ -88,7 +118,7 @@ TEST(FramePacing, ScheduledPacingIsAlwaysDueWithoutTheAcceleratedBackEnd) {
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(IsFrameDue(60));
 }
 
-TEST(FramePacing, ScheduledPacingRunsFramesAtTheirTimesAndStartsTheNextRunAtOnce) {
+TEST(FramePacing, ScheduledPacingRunsFramesAtTheirTimesAndTheNextRunASecondLater) {
     StartClock();
     lpDTCon = reinterpret_cast<DTCon*>(&lpDTCon);   // only tested for null
     const uint32_t start = 0xFFFFFFFFu - 300;       // the run crosses the clock wrap
@@ -104,9 +134,38 @@ TEST(FramePacing, ScheduledPacingRunsFramesAtTheirTimesAndStartsTheNextRunAtOnce
         }
     }
     ASSERT_EQ(60, shown);
-    // The 60th frame passed at 984 ms; the next run's first frame is due without a wait.
+    // The 60th frame passed at 984 ms; the next run's first frame is due a second after the
+    // first run's start, so 60 frames take a second.
+    SetClockTo(start + 999);
+    EXPECT_FALSE(IsFrameDue(60));
+    SetClockTo(start + 1000);
     EXPECT_TRUE(IsFrameDue(60));
     EXPECT_FALSE(IsFrameDue(60));
+    lpDTCon = nullptr;
+}
+
+// A pause of 3 seconds (or a slow stretch of more than a frame) starts a new run: its frames
+// follow at the frame rate instead of a burst of the missed ones.
+TEST(FramePacing, ScheduledPacingStartsANewRunAfterAPauseInsteadOfABurst) {
+    StartClock();
+    lpDTCon = reinterpret_cast<DTCon*>(&lpDTCon);
+    auto shownAt = [](uint32_t from, uint32_t to) {
+        std::vector<uint32_t> at;
+        for (uint32_t ms = from; ms <= to; ++ms) {
+            SetClockTo(ms);
+            if (IsFrameDue(60)) at.push_back(ms);
+        }
+        return at;
+    };
+    const uint32_t t0 = PSys_TimeMs() + 1;
+    shownAt(t0, t0 + 500);
+    const std::vector<uint32_t> after = shownAt(t0 + 3500, t0 + 4000);
+    ASSERT_GE(after.size(), 29u);
+    EXPECT_EQ(t0 + 3500, after[0]);
+    for (size_t i = 1; i < after.size(); ++i) {
+        EXPECT_GE(after[i] - after[i - 1], 16u) << "frame " << i;
+        EXPECT_LE(after[i] - after[i - 1], 17u) << "frame " << i;
+    }
     lpDTCon = nullptr;
 }
 
