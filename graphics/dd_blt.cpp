@@ -140,7 +140,7 @@ void DDBltFast(SD* dst, int dx, int dy, int w, int h, SD* src, int sx, int sy, i
     int cdx = dx, cdy = dy, sw = w, sh = h;
     if (!DDClipBlt(dst, cdx, cdy, w, h, src, sx, sy, sw, sh)) return;
     const PRect r{sx, sy, sx + w, sy + h};
-    PSurf_BltFast(dst->lpDDSurf->lpDDSurface, dx, dy, src->lpDDSurf->lpDDSurface, &r, flags == BLT_TRANSMIT);
+    PSurf_BltFast(dst->lpDDSurf->lpDDSurface, cdx, cdy, src->lpDDSurf->lpDDSurface, &r, flags == BLT_TRANSMIT);
 }
 
 void DDMakeQuad(PVertex* v, float left, float top, float right, float bottom, uint32_t diffuse, float u0, float v0,

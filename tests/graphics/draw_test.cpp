@@ -64,9 +64,10 @@ TEST_P(Draw, ClippingRules) {
     DDBlt(&g_BackBuffer, 100, 200, 32, 32, &m_Sheet, 52, 0, 16, 16, BLT_COPY);   // stretch past the source
     auto px = Shown();
     ASSERT_FALSE(px.empty());
-    // A same-size draw starting left of the target is clipped by the accelerated back end and
-    // draws nothing on the software one.
-    EXPECT_TRUE(Near(D3D() ? kRed : kBlue, At(px, 0, 20)));
+    // A same-size draw starting left of the target shows source columns 10 to 31 at x 0 to 21.
+    EXPECT_TRUE(Near(kRed, At(px, 0, 20)));
+    EXPECT_TRUE(Near(kRed, At(px, 21, 20)));
+    EXPECT_TRUE(Near(kBlue, At(px, 22, 20)));
     EXPECT_TRUE(Near(kWhite, At(px, 630, 50)));
     EXPECT_TRUE(Near(kRed, At(px, 639, 50)));
     EXPECT_TRUE(Near(kWhite, At(px, 300, 50)));    // column 0 lands at x, the rectangle shrinks by 5
