@@ -2,6 +2,7 @@
 #include "platform/p_test.h"
 #include "platform/p_bitmap.h"
 #include "platform/p_video.h"
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -48,15 +49,6 @@ PSurface* NewSurface(int w, int h, bool system) {
     s_surfaces.push_back(s);
     ++s_live;
     return s;
-}
-
-uint32_t Get(const PSurface* s, int x, int y) {
-    const uint8_t* p = &s->pixels[(size_t)y * s->Pitch() + (size_t)x * (s->nBpp / 8)];
-    switch (s->nBpp) {
-    case 8: return *p;
-    case 16: { uint16_t v; memcpy(&v, p, 2); return v; }
-    default: { uint32_t v; memcpy(&v, p, 4); return v; }
-    }
 }
 
 void Put(PSurface* s, int x, int y, uint32_t v) {
@@ -252,6 +244,80 @@ uint32_t PSurf_Unlock(PSurface* surf) {
     return 0;
 }
 
+namespace {
+template <typename T> T* Row(PSurface* s, int x, int y) {
+    return reinterpret_cast<T*>(&s->pixels[(size_t)y * s->Pitch()]) + x;
+}
+
+// Rows of a same-size copy; memmove keeps a copy within one surface right whichever way the
+// rectangles overlap (rows are walked away from the overlap).
+void CopyRows(PSurface* dst, int x, int y, PSurface* src, const PRect& s) {
+    const int bytes = src->nBpp / 8, w = s.right - s.left, h = s.bottom - s.top;
+    const bool up = dst == src && y > s.top;
+    for (int n = 0; n < h; ++n) {
+        const int j = up ? h - 1 - n : n;
+        memmove(&dst->pixels[(size_t)(y + j) * dst->Pitch() + (size_t)x * bytes],
+                &src->pixels[(size_t)(s.top + j) * src->Pitch() + (size_t)s.left * bytes], (size_t)w * bytes);
+    }
+}
+
+template <typename T> void KeyedRows(PSurface* dst, int x, int y, PSurface* src, const PRect& s, T key) {
+    const int w = s.right - s.left, h = s.bottom - s.top;
+    const bool up = dst == src && y > s.top, left = dst == src && x > s.left;
+    for (int n = 0; n < h; ++n) {
+        const int j = up ? h - 1 - n : n;
+        const T* in = Row<T>(src, s.left, s.top + j);
+        T* out = Row<T>(dst, x, y + j);
+        if (left) {
+            for (int i = w - 1; i >= 0; --i)
+                if (in[i] != key) out[i] = in[i];
+        } else {
+            for (int i = 0; i < w; ++i)
+                if (in[i] != key) out[i] = in[i];
+        }
+    }
+}
+
+// The source column of every destination column of a stretch, made once per call.
+int* ColumnMap(int dw, int sw, int left) {
+    static std::vector<int> s_map;
+    if ((int)s_map.size() < dw) s_map.resize((size_t)dw);
+    for (int i = 0; i < dw; ++i) s_map[(size_t)i] = left + (int)((int64_t)i * sw / dw);
+    return s_map.data();
+}
+
+template <typename T>
+void StretchRows(PSurface* dst, const PRect& d, PSurface* src, const PRect& s, bool useKey, T key) {
+    const int sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
+    const int* map = ColumnMap(dw, sw, s.left);
+    // A stretch within one surface reads through a row copy so it never reads what it wrote.
+    static std::vector<T> s_row;
+    const bool same = dst == src;
+    if (same && (int)s_row.size() < src->nWidth) s_row.resize((size_t)src->nWidth);
+    for (int j = 0; j < dh; ++j) {
+        const int sy = s.top + (int)((int64_t)j * sh / dh);
+        const T* in = Row<T>(src, 0, sy);
+        if (same) {
+            memcpy(s_row.data(), in, (size_t)src->nWidth * sizeof(T));
+            in = s_row.data();
+        }
+        T* out = Row<T>(dst, d.left, d.top + j);
+        if (useKey) {
+            for (int i = 0; i < dw; ++i) {
+                const T v = in[map[i]];
+                if (v != key) out[i] = v;
+            }
+        } else {
+            for (int i = 0; i < dw; ++i) out[i] = in[map[i]];
+        }
+    }
+}
+
+template <typename T> void FillRows(PSurface* dst, const PRect& r, T value) {
+    for (int y = r.top; y < r.bottom; ++y) std::fill_n(Row<T>(dst, r.left, y), r.right - r.left, value);
+}
+}
+
 uint32_t PSurf_BltFast(PSurface* dst, int x, int y, PSurface* src, const PRect* srcRect, int keyed) {
     if (uint32_t e = Usable(dst)) return e;
     if (uint32_t e = Usable(src)) return e;
@@ -259,14 +325,14 @@ uint32_t PSurf_BltFast(PSurface* dst, int x, int y, PSurface* src, const PRect* 
     const PRect s = srcRect ? *srcRect : PRect{0, 0, src->nWidth, src->nHeight};
     const PRect d{x, y, x + (s.right - s.left), y + (s.bottom - s.top)};
     if (!Inside(src, s) || !Inside(dst, d)) return PDDERR_INVALIDRECT;
-    const bool useKey = keyed && src->bKeyed;
-    const int w = s.right - s.left, h = s.bottom - s.top;
-    // Row copies through a buffer, so a copy within one surface reads the old pixels.
-    std::vector<uint32_t> row((size_t)w);
-    for (int j = 0; j < h; ++j) {
-        for (int i = 0; i < w; ++i) row[(size_t)i] = Get(src, s.left + i, s.top + j);
-        for (int i = 0; i < w; ++i)
-            if (!useKey || row[(size_t)i] != src->dwKey) Put(dst, x + i, y + j, row[(size_t)i]);
+    if (!(keyed && src->bKeyed)) {
+        CopyRows(dst, x, y, src, s);
+        return 0;
+    }
+    switch (src->nBpp) {
+    case 8: KeyedRows<uint8_t>(dst, x, y, src, s, (uint8_t)src->dwKey); break;
+    case 16: KeyedRows<uint16_t>(dst, x, y, src, s, (uint16_t)src->dwKey); break;
+    default: KeyedRows<uint32_t>(dst, x, y, src, s, src->dwKey); break;
     }
     return 0;
 }
@@ -279,17 +345,13 @@ uint32_t PSurf_Blt(PSurface* dst, const PRect* dstRect, PSurface* src, const PRe
     const PRect d = dstRect ? *dstRect : PRect{0, 0, dst->nWidth, dst->nHeight};
     if (!Inside(src, s) || !Inside(dst, d)) return PDDERR_INVALIDRECT;
     const bool useKey = keyed && src->bKeyed;
-    const int sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
-    std::vector<uint32_t> pix((size_t)dw * dh);
-    for (int j = 0; j < dh; ++j) {
-        const int sy = s.top + (int)((int64_t)j * sh / dh);
-        for (int i = 0; i < dw; ++i) pix[(size_t)j * dw + i] = Get(src, s.left + (int)((int64_t)i * sw / dw), sy);
+    if (s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top)
+        return PSurf_BltFast(dst, d.left, d.top, src, &s, useKey);
+    switch (src->nBpp) {
+    case 8: StretchRows<uint8_t>(dst, d, src, s, useKey, (uint8_t)src->dwKey); break;
+    case 16: StretchRows<uint16_t>(dst, d, src, s, useKey, (uint16_t)src->dwKey); break;
+    default: StretchRows<uint32_t>(dst, d, src, s, useKey, src->dwKey); break;
     }
-    for (int j = 0; j < dh; ++j)
-        for (int i = 0; i < dw; ++i) {
-            const uint32_t v = pix[(size_t)j * dw + i];
-            if (!useKey || v != src->dwKey) Put(dst, d.left + i, d.top + j, v);
-        }
     return 0;
 }
 
@@ -297,8 +359,11 @@ uint32_t PSurf_Fill(PSurface* dst, const PRect* rect, uint32_t value) {
     if (uint32_t e = Usable(dst)) return e;
     const PRect r = rect ? *rect : PRect{0, 0, dst->nWidth, dst->nHeight};
     if (!Inside(dst, r)) return PDDERR_INVALIDRECT;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) Put(dst, x, y, value);
+    switch (dst->nBpp) {
+    case 8: FillRows<uint8_t>(dst, r, (uint8_t)value); break;
+    case 16: FillRows<uint16_t>(dst, r, (uint16_t)value); break;
+    default: FillRows<uint32_t>(dst, r, value); break;
+    }
     return 0;
 }
 
@@ -327,24 +392,39 @@ uint32_t PSurf_DrawDib(PSurface* dst, int dx, int dy, int dw, int dh, const PDib
 
 int PSurf_Show(PSurface* surf) {
     if (!surf) return 0;
-    std::vector<uint32_t> xrgb((size_t)surf->nWidth * surf->nHeight);
-    const PPalette* pal = nullptr;
-    for (PSurface* s : s_surfaces)
-        if (s->bPrimary && s->lpPalette) pal = s->lpPalette;
-    for (int y = 0; y < surf->nHeight; ++y)
-        for (int x = 0; x < surf->nWidth; ++x) {
-            const uint32_t v = Get(surf, x, y);
-            uint32_t c;
-            if (surf->nBpp == 8) c = pal ? (uint32_t)pal->entries[v][0] << 16 | (uint32_t)pal->entries[v][1] << 8 |
-                                               pal->entries[v][2]
-                                         : v * 0x010101u;
-            else if (surf->nBpp == 16) {
-                const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-                c = ((r << 3) | (r >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((b << 3) | (b >> 2));
-            } else c = v & 0xFFFFFF;
-            xrgb[(size_t)y * surf->nWidth + x] = c;
+    // One picture buffer for every frame; converted row by row through a colour table.
+    static std::vector<uint32_t> s_xrgb;
+    s_xrgb.resize((size_t)surf->nWidth * surf->nHeight);
+    uint32_t* out = s_xrgb.data();
+    const int w = surf->nWidth, h = surf->nHeight;
+    if (surf->nBpp == 8) {
+        const PPalette* pal = nullptr;
+        for (PSurface* s : s_surfaces)
+            if (s->bPrimary && s->lpPalette) pal = s->lpPalette;
+        uint32_t table[256];
+        for (int i = 0; i < 256; ++i)
+            table[i] = pal ? (uint32_t)pal->entries[i][0] << 16 | (uint32_t)pal->entries[i][1] << 8 | pal->entries[i][2]
+                           : (uint32_t)i * 0x010101u;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* in = Row<uint8_t>(surf, 0, y);
+            for (int x = 0; x < w; ++x) *out++ = table[in[x]];
         }
-    return PVid_PresentPixels(xrgb.data(), surf->nWidth, surf->nHeight, surf->nWidth);
+    } else if (surf->nBpp == 16) {
+        for (int y = 0; y < h; ++y) {
+            const uint16_t* in = Row<uint16_t>(surf, 0, y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t v = in[x];
+                const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+                *out++ = ((r << 3) | (r >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((b << 3) | (b >> 2));
+            }
+        }
+    } else {
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* in = Row<uint32_t>(surf, 0, y);
+            for (int x = 0; x < w; ++x) *out++ = in[x] & 0xFFFFFF;
+        }
+    }
+    return PVid_PresentPixels(s_xrgb.data(), w, h, w);
 }
 
 void PDDrawTest_LoseSurfaces(void) {
