@@ -8,7 +8,9 @@
 struct PFont;
 struct PSurface;
 
-// A font of the given pixel height (the line's cell height); null when no font file exists.
+// A font for a line of the given pixel height: the largest size whose whole extent (descenders
+// and underscore included) fits it; null when no font file exists. Drawn lines are kept
+// rendered (a few dozen of them), so a text drawn every frame is rasterised once.
 PFont* PFont_Create(const char* sjisFace, int height);
 void PFont_Release(PFont* font);
 // Text extent of n bytes (GetTextExtentPoint32 stand-in): width and cell height in pixels.
@@ -19,5 +21,7 @@ int PFont_DrawDevice(PFont* font, int x, int y, const char* sjis, int n, uint32_
 // Draws n bytes solid (no antialiasing) onto a software surface with a pixel value of the
 // surface's own format (a palette index at 8 bits); clipped to the surface.
 int PFont_DrawSurface(PFont* font, PSurface* surf, int x, int y, const char* sjis, int n, uint32_t pixel);
+// For the video service: forgets the lines kept as textures of the renderer that closes.
+void PFont_ForgetDeviceLines(void);
 // The font file a face maps to (UTF-8 path), or an empty text.
 const char* PFont_FileOf(const char* sjisFace);

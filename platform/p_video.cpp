@@ -1,4 +1,5 @@
 #include "platform/p_video.h"
+#include "platform/p_font.h"
 #include "platform/p_system.h"
 #include "platform/p_test.h"
 #include "platform/p_window.h"
@@ -134,6 +135,7 @@ int PVid_Open(PWND hwnd, int accelerated, int vsync) {
 }
 
 void PVid_Close(void) {
+    PFont_ForgetDeviceLines();
     if (s_step) SDL_DestroyTexture(s_step);
     if (s_frame) SDL_DestroyTexture(s_frame);
     if (s_renderer) SDL_DestroyRenderer(s_renderer);

@@ -25,6 +25,13 @@ protected:
             for (int x = x0; x < x0 + w; ++x) n += px[(size_t)y * 640 + x] == c;
         return n;
     }
+    // Text pixels over the blue background, antialiased ones included.
+    static int CountInk(const std::vector<uint32_t>& px, int x0, int y0, int w, int h) {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) n += ((px[(size_t)y * 640 + x] >> 16) & 255) >= 0x40;
+        return n;
+    }
     Font m_Font;
 };
 
@@ -42,6 +49,24 @@ TEST_P(FontTest, ExtentsOfOneTwoAndThreeLines) {
     EXPECT_EQ(48, h3);
     EXPECT_EQ(0, we);
     EXPECT_EQ(48, he);
+}
+
+// The font's whole extent fits its 16-pixel line: the underscore and the descender of "y" are
+// drawn inside the line, not cut off below it.
+TEST_P(FontTest, UnderscoreAndDescenderFitTheLine) {
+    Make(0, 0);
+    m_Font.Draw(&g_BackBuffer, 200, 100, "y", 0);
+    m_Font.Draw(&g_BackBuffer, 100, 100, "_", 0);
+    m_Font.Draw(&g_BackBuffer, 300, 100, "y", 0);
+    m_Font.Draw(&g_BackBuffer, 300, 100 + 16, "A", 0);   // the next line must not cover it
+    auto px = Shown();
+    ASSERT_FALSE(px.empty());
+    EXPECT_GT(CountInk(px, 100, 100, 16, 16), 3);
+    EXPECT_EQ(0, CountInk(px, 100, 100, 16, 8));    // an underscore lies low
+    EXPECT_EQ(0, CountInk(px, 100, 116, 16, 8));    // and inside the line
+    // The descender reaches the lowest quarter of the line.
+    EXPECT_GT(CountInk(px, 200, 112, 16, 4), 0);
+    EXPECT_EQ(0, CountInk(px, 200, 116, 16, 8));
 }
 
 TEST_P(FontTest, DrawnJapaneseLineShowsInTheTextColourAndStrayLeadByteLosesOnlyItself) {
