@@ -98,6 +98,7 @@ BENCHMARK(Frame)
 
 int main(int argc, char** argv) {
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    PTest_AllowHeadless(1);
     PSys_SetVirtualClock(1);   // frame pacing does not sleep: the figures are drawing and showing only
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

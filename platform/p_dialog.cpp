@@ -55,7 +55,9 @@ int DefaultBoxAnswer(unsigned type) {
 int PDlg_HaveDisplay(void) { return !PDlg_IsScripted() && GtkUp(); }
 
 void PDlg_SetScripted(int on) { s_forced = on ? 1 : 0; }
-int PDlg_IsScripted(void) { return s_forced == 1 || (s_forced == -1 && !GtkUp()); }
+// Scripted answers only where a test asks for them (or allows a headless run); the shipped
+// program never answers its own boxes.
+int PDlg_IsScripted(void) { return s_forced == 1 || (s_forced == -1 && !GtkUp() && PTest_HeadlessAllowed()); }
 
 void PDlg_ScriptBox(int answer) {
     std::lock_guard<std::mutex> g(s_lock);
@@ -90,6 +92,12 @@ int PDlg_MessageBox(PWND owner, const char* sjisText, const char* sjisCaption, u
         if (!s_boxAnswers.empty()) { answer = s_boxAnswers.front(); s_boxAnswers.pop_front(); }
         s_records.push_back({0, type, sjisCaption ? sjisCaption : "", sjisText ? sjisText : "", answer});
         return answer;
+    }
+    if (!GtkUp()) {
+        // No display to show it on: the text goes to the standard error, the box takes its
+        // "no" answer.
+        fprintf(stderr, "%s: %s\n", Utf8(sjisCaption).c_str(), Utf8(sjisText).c_str());
+        return DefaultBoxAnswer(type);
     }
     GtkMessageType mt = GTK_MESSAGE_OTHER;
     switch (type & 0xF0) {

@@ -2,6 +2,7 @@
 #include "platform/p_file.h"
 #include "platform/p_input.h"
 #include "platform/p_events.h"
+#include "platform/p_test.h"
 #include <SDL.h>
 #include <algorithm>
 #include <condition_variable>
@@ -144,11 +145,16 @@ void PWin_SetModal(int on) {
 
 int PWin_Init(void) {
     if (s_videoUp) return 1;
-    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("SDL_VIDEODRIVER"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
+    // A window nobody can see or close is no window: without a display the program ends as
+    // when its window cannot be made, unless a test runs it headless.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (strcmp(driver, "dummy") == 0 || strcmp(driver, "offscreen") == 0) && !PTest_HeadlessAllowed()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 0;
+    }
     s_wakeEvent = SDL_RegisterEvents(1);
     s_videoUp = true;
     return 1;

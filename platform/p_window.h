@@ -28,7 +28,9 @@ struct PMsg {
 };
 
 // Window. Created hidden; the client area is exactly width x height.
-int PWin_Init(void);                   // video subsystem; 1 on success
+// Video subsystem; 1 on success. 0 without a display: SDL's dummy and offscreen drivers are
+// refused unless a test allows a headless run (PTest_AllowHeadless).
+int PWin_Init(void);
 void PWin_Quit(void);
 PWND PWin_Create(const char* sjisTitle, int clientWidth, int clientHeight, PWndProc proc);
 void PWin_Destroy(PWND hwnd);          // sends WM_DESTROY to the procedure, then removes the window

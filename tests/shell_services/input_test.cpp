@@ -4,6 +4,7 @@
 #include "platform/p_input.h"
 #include "platform/p_video.h"
 #include "platform/p_window.h"
+#include "platform/p_test.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -285,6 +286,7 @@ void Pump() {
 
 TEST(Mouse, PositionInPictureCoordinatesAndButtonEdges) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    PTest_AllowHeadless(1);
     ASSERT_EQ(1, PWin_Init());
     // A window twice the picture's size: the picture is scaled by 2.
     PWND w = PWin_Create("t", 1280, 960, [](PWND, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; });
