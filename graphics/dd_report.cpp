@@ -7,30 +7,23 @@
 #include <cstdio>
 
 namespace {
-// Which uses a surface and a texture of the display format take on this device: render
-// targets and dynamic textures; the fixed-function uses of the old device are not there.
-struct GridLine { const char* su; const char* te; int usage; };
-const GridLine kGrid[] = {
-    {"AU-SU", "AU-TE", 0}, {"DE-SU", "DE-TE", 0}, {"DM-SU", "DM-TE", 0}, {"DO-SU", "DO-TE", 0},
-    {"DY-SU", "DY-TE", PUSAGE_DYNAMIC}, {"NP-SU", "NP-TE", 0}, {"PO-SU", "PO-TE", 0}, {"RT-SU", "RT-TE", 0},
-    {"RE-SU", "RE-TE", PUSAGE_RENDERTARGET}, {"SO-SU", "SO-TE", 0}, {"WR-SU", "WR-TE", 0},
+// The eleven usages of the format grid. The device cannot be asked about them, so each entry
+// is written as a check that failed for another reason.
+const char* const kGridLabels[11][2] = {
+    {"AU-SU", "AU-TE"}, {"DE-SU", "DE-TE"}, {"DM-SU", "DM-TE"}, {"DO-SU", "DO-TE"}, {"DY-SU", "DY-TE"},
+    {"NP-SU", "NP-TE"}, {"PO-SU", "PO-TE"}, {"RT-SU", "RT-TE"}, {"RE-SU", "RE-TE"}, {"SO-SU", "SO-TE"},
+    {"WR-SU", "WR-TE"},
 };
-
-const char* GridMark(int usage, bool texture) {
-    if (usage == PUSAGE_RENDERTARGET) return "○ ";
-    if (usage == PUSAGE_DYNAMIC) return texture ? "○ " : "× ";
-    return "× ";
-}
 
 void WriteDeviceSection(int withGrid) {
     PDevCaps caps;
     PDev_GetCaps(&caps);
-    WriteReport("TextureMem : %dMB", 0);
+    WriteReport("TextureMem : %dMB", 0);   // the renderer tells no texture memory
     WriteReport("---デバイス%d", 0);
     char name[256];
     PText_Utf8ToSjis(PVid_RendererName(), name, sizeof name);
     WriteReport("Description : %s", name);
-    WriteReport("Driver : %s %d", name, PDev_DriverVersion());
+    WriteReport("Driver : %s %d", name, 0);   // nor a driver version
     WriteReport("TextureMaxSize : (%d,%d)", caps.nMaxTextureWidth, caps.nMaxTextureHeight);
     WriteReport("TextureMaxBlend : (%d,%d)", caps.nMaxTextureBlendStages, caps.nMaxSimultaneousTextures);
     if (caps.bFlipOrDiscard) WriteReport("%s", "D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD");
@@ -38,8 +31,7 @@ void WriteDeviceSection(int withGrid) {
     if (caps.bSquareOnly) WriteReport("%s", "D3DPTEXTURECAPS_SQUAREONLY");
     if (caps.bDynamicTextures) WriteReport("%s", "D3DCAPS2_DYNAMICTEXTURES");
     if (!withGrid) return;
-    for (const GridLine& g : kGrid)
-        WriteReport("%s%s%s%s", g.su, GridMark(g.usage, false), g.te, GridMark(g.usage, true));
+    for (const auto& line : kGridLabels) WriteReport("%s%s%s%s", line[0], "－ ", line[1], "－ ");
 }
 }
 

@@ -150,13 +150,10 @@ void PDDraw_GetPixelMasks(uint32_t* red, uint32_t* green, uint32_t* blue) {
 }
 
 uint32_t PDDraw_GetAvailableVidMem(uint32_t* total, uint32_t* free) {
-    if (!s_exists) return PDDERR_GENERIC;
-    size_t used = 0;
-    for (PSurface* s : s_surfaces)
-        if (!s->bSystem) used += s->pixels.size();
-    *total = 256u << 20;
-    *free = used >= *total ? 0 : *total - (uint32_t)used;
-    return 0;
+    // Every surface lives in the program's memory: there is no video memory to tell of.
+    *total = 0;
+    *free = 0;
+    return s_exists ? 0 : PDDERR_GENERIC;
 }
 
 unsigned PDDraw_GetMonitorFrequency(void) { return PVid_RefreshRate(); }

@@ -35,6 +35,7 @@ uint32_t PDDraw_GetAttachedBackBuffer(PSurface* primary, PSurface** out);
 uint32_t PDDraw_CreateSurface(int width, int height, int system, PSurface** out);
 // Colour masks of the primary's pixel format (0 at 8 bits).
 void PDDraw_GetPixelMasks(uint32_t* red, uint32_t* green, uint32_t* blue);
+// Video memory: none (0 and 0), every surface lives in the program's own memory.
 uint32_t PDDraw_GetAvailableVidMem(uint32_t* total, uint32_t* free);
 unsigned PDDraw_GetMonitorFrequency(void);
 uint32_t PDDraw_FlipToGDISurface(void);
