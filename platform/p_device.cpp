@@ -103,7 +103,8 @@ bool TakeTextureFailure(int pool, uint32_t* hr) {
 // Uploads the program-format pixels of a texture to its drawable copy.
 void Upload(PTexture* t, const uint8_t* src) {
     if (!t->lpTex) return;
-    std::vector<uint32_t> argb((size_t)t->nWidth * t->nHeight);
+    static std::vector<uint32_t> argb;
+    argb.resize((size_t)t->nWidth * t->nHeight);
     const int bpp = BytesOf(t->nFormat);
     for (size_t i = 0; i < argb.size(); ++i) argb[i] = ToArgb(t->nFormat, src + i * bpp);
     SDL_UpdateTexture(t->lpTex, nullptr, argb.data(), t->nWidth * 4);
@@ -112,7 +113,8 @@ void Upload(PTexture* t, const uint8_t* src) {
 // Reads the drawable copy of a render target into program-format pixels.
 bool ReadBack(PTexture* t, uint8_t* dst) {
     if (!t->lpTex) return false;
-    std::vector<uint32_t> argb((size_t)t->nWidth * t->nHeight);
+    static std::vector<uint32_t> argb;
+    argb.resize((size_t)t->nWidth * t->nHeight);
     SDL_SetRenderTarget(s_renderer, t->lpTex);
     const int rc = SDL_RenderReadPixels(s_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), t->nWidth * 4);
     SDL_SetRenderTarget(s_renderer, s_target ? s_target->lpTex : nullptr);
@@ -429,7 +431,9 @@ uint32_t PDev_DrawQuads(const PVertex* v, int quads, PTexture* tex, const PTexSt
     if (!s_renderer || !s_target || quads < 0 || !st) return PERR_INVALIDCALL;
     if (tex && !tex->lpTex) return PERR_INVALIDCALL;   // system-memory textures are not drawn
     if (s_lost || quads == 0) return 0;
-    std::vector<SDL_Vertex> sv((size_t)quads * 4);
+    static std::vector<SDL_Vertex> s_sv;   // reused: a draw allocates nothing once it has grown
+    if (s_sv.size() < (size_t)quads * 4) s_sv.resize((size_t)quads * 4);
+    SDL_Vertex* sv = s_sv.data();
     bool useTexture = false, textureAlpha = false, opaque = true;
     for (int i = 0; i < quads * 4; ++i) {
         const StageTerm c = Term(st->nColorOp, st->nColorArg1, st->nColorArg2, v[i].diffuse, st->dwTextureFactor);
@@ -488,9 +492,10 @@ void PVB_Release(PVertexBuffer* vb) { delete vb; }
 uint32_t PDev_DrawVertexBuffer(PVertexBuffer* vb, int firstQuad, int quads, PTexture* tex, const PTexStage* st) {
     if (!vb || vb->bLocked || firstQuad < 0 || quads < 0) return PERR_INVALIDCALL;
     if ((size_t)(firstQuad + quads) * 4 * sizeof(PVertex) > vb->data.size()) return PERR_INVALIDCALL;
-    std::vector<PVertex> v((size_t)quads * 4);
-    if (quads) memcpy(v.data(), vb->data.data() + (size_t)firstQuad * 4 * sizeof(PVertex), v.size() * sizeof(PVertex));
-    return PDev_DrawQuads(v.data(), quads, tex, st);
+    static std::vector<PVertex> s_v;
+    if (s_v.size() < (size_t)quads * 4) s_v.resize((size_t)quads * 4);
+    if (quads) memcpy(s_v.data(), vb->data.data() + (size_t)firstQuad * 4 * sizeof(PVertex), (size_t)quads * 4 * sizeof(PVertex));
+    return PDev_DrawQuads(s_v.data(), quads, tex, st);
 }
 
 uint32_t PDev_Present(void) {
