@@ -1,5 +1,5 @@
-// Least game and editor scenes: they show where the player is going and return to the mode
-// menu (or the title) on button 2. The game scene and the editor replace them.
+// The least editor scene: it shows the editor's title and returns to the mode menu on button 2.
+// The editor replaces it.
 #include "scenes/least_scenes.h"
 #include "scenes/play_globals.h"
 #include "scenes/title_scene.h"
@@ -27,26 +27,14 @@ LeastScene::~LeastScene() {
 void LeastScene::Draw() {
     DDDrawWindow(&g_BackBuffer, 1, 1, 638, 478, &g_SD[BMP_WINDOW], 1, 31);
     SD* font = &g_SD[BMP_FONT32];
-    if (m_nKind == SCENE_EDITOR) {
-        DDDrawText(&g_BackBuffer, 128, 32, 32, 32, font, "^ｴﾃﾞｨｯﾄ@");
-    } else {
-        DDDrawText(&g_BackBuffer, 128, 32, 32, 32, font, "^ｽﾃｰｼﾞ@");
-        g_Font.Draw(&g_BackBuffer, 64, 128, g_szPlayFile, 0);
-    }
+    DDDrawText(&g_BackBuffer, 128, 32, 32, 32, font, "^ｴﾃﾞｨｯﾄ@");
 }
 
 void LeastScene::Frame() {
     ApplyButtonOnce(&g_Pad, 0);
     if (m_nState == MENUSTATE_INIT) {
         try {
-            if (m_nKind == SCENE_GAME) {
-                MidiSlot& slot = g_MidiSlots[MUSIC_STAGE];
-                snprintf(slot.szFileName, sizeof slot.szFileName, "%s",
-                         g_StageHeader.m_szBgm[0] ? g_StageHeader.m_szBgm : "midi\\Stage.mid");
-                g_SceneManager.RequestMusic(slot.szFileName, true, MUSIC_STAGE);
-            } else {
-                g_SceneManager.RequestMusic("midi\\Edit.mid", true, MUSIC_EDIT);
-            }
+            g_SceneManager.RequestMusic("midi\\Edit.mid", true, MUSIC_EDIT);
             if (!DDCreateSurfaceFromBitmapList(g_SD, kBitmaps, 2)) throw "DDCreateSurfaceFromBitmapList Error";
         } catch (const char* text) {
             TraceLogFatal(g_hWnd, "%s", text);
@@ -62,7 +50,7 @@ void LeastScene::Frame() {
     case MENUSTATE_MENU:
         if (g_Pad.m_wButton & PAD_BUTTON2) {
             DSPlay(SE_CANCEL);
-            g_nNextScene = g_nPlayMode == PLAYMODE_REPLAY ? SCENE_TITLE : SCENE_MODEMENU;
+            g_nNextScene = SCENE_MODEMENU;
             m_nState = MENUSTATE_FADEOUT;
         }
         break;
@@ -77,8 +65,5 @@ void LeastScene::Frame() {
     }
 }
 
-GameScene::GameScene() : m_nFps(0), m_Scene(SCENE_GAME) {}
-void GameScene::Frame() { m_Scene.Frame(); }
 EditorScene::EditorScene() : m_Scene(SCENE_EDITOR) {}
 void EditorScene::Frame() { m_Scene.Frame(); }
-void SetGameSceneFps(GameScene* scene, int fps) { scene->m_nFps = fps; }

@@ -1,5 +1,5 @@
-// Least game and editor scenes: they show where the player is going and go back on button 2.
-// The game scene and the editor replace them.
+// The least editor scene: it shows the editor's title and goes back on button 2. The editor
+// replaces it.
 #pragma once
 
 class LeastScene {
@@ -15,15 +15,6 @@ private:
     void Draw();
 };
 
-class GameScene {
-public:
-    int m_nFps;
-    LeastScene m_Scene;
-
-    GameScene();
-    void Frame();
-};
-
 class EditorScene {
 public:
     LeastScene m_Scene;
@@ -32,4 +23,3 @@ public:
     void Frame();
 };
 
-void SetGameSceneFps(GameScene* scene, int fps);

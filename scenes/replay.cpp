@@ -24,9 +24,9 @@ void Replay::Clear() {
     m_nCursor = 0;
 }
 
-// Steps recorded while the game runs at 5 frames a second or less are dropped.
+// Every step that runs is recorded, whatever the measured frame rate: a step missing from the
+// record would replay differently.
 void Replay::RecordInput(const int32_t* input) {
-    if (g_lpGameScene && g_lpGameScene->m_nFps <= 5) return;
     if (m_nCursor < 0) m_nCursor = 0;
     m_Input.resize((size_t)m_nCursor + 1);
     m_Input[(size_t)m_nCursor] = *input;
@@ -91,21 +91,31 @@ int ChooseReplaySaveFile(char* path, const char* stagePath) {
     return chosen;
 }
 
-void SaveReplayOnKey() {
-    if (g_nPlayMode == PLAYMODE_REPLAY) return;
+int SaveReplayOnKey() {
+    // The keys act on their press; a key still held from the last press does nothing.
+    static int s_bF1Held = 0, s_bF2Held = 0;
+    const int f1 = PKey_IsDown(VK_F1), f2 = PKey_IsDown(VK_F1 + 1);
+    const int f1Pressed = f1 && !s_bF1Held, f2Pressed = f2 && !s_bF2Held;
+    s_bF1Held = f1;
+    s_bF2Held = f2;
+    if (g_nPlayMode == PLAYMODE_REPLAY) return 0;
     Replay* replay = nullptr;
-    if (PKey_IsDown(VK_F1)) replay = &g_ReplayCurrent;
-    else if (PKey_IsDown(VK_F1 + 1)) replay = &g_ReplayPrevious;  // F2
-    if (!replay) return;
+    if (f1Pressed) replay = &g_ReplayCurrent;
+    else if (f2Pressed) replay = &g_ReplayPrevious;
+    if (!replay) return 0;
     if (replay->m_Input.empty()) {
         DSPlay(SE_ERROR);
-        return;
+        return 1;
     }
     DSPlay(SE_DECIDE);
     char path[MAX_PATH];
     if (ChooseReplaySaveFile(path, g_szPlayFile))
         WriteStageFile(&g_StageHeader, g_StageCells, g_PaletteCells, g_szBlockNames, g_szCharacterNames,
                        g_szItemNames, replay, path);
+    // The keys released while the dialog had the focus never reached the game.
+    PKey_ClearAll();
+    s_bF1Held = s_bF2Held = 0;
+    return 1;
 }
 
 int ChooseReplayFile(char* path) {

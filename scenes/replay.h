@@ -18,5 +18,6 @@ extern Replay g_ReplayCurrent;
 extern Replay g_ReplayPrevious;
 
 int ChooseReplaySaveFile(char* path, const char* stagePath);
-void SaveReplayOnKey();
+// F1 saves the current replay, F2 the previous one, on the key's press; 1 when it handled one.
+int SaveReplayOnKey();
 int ChooseReplayFile(char* path);

@@ -1,5 +1,5 @@
-// The real program, headless, on the generated data: title, mode menu, a built-in world, a
-// user stage through the edit menu, and the exit row.
+// The real program, headless, on the generated data: title, mode menu, a built-in world played
+// and left through the pause menu, a user stage through the edit menu, and the exit row.
 #include "tests/harness/harness.h"
 #include "scenes/play_globals.h"
 #include "scenes/scenes.h"
@@ -44,11 +44,12 @@ int Lettering(const std::vector<uint32_t>& s, const PDib* window, int x, int y, 
     return n;
 }
 
-enum Page { UNKNOWN, TITLE, WORLD_LIST, EDIT_MENU, STAGE };
+enum Page { UNKNOWN, TITLE, WORLD_LIST, EDIT_MENU, PLAY };
 
 // Tells the screens apart by places only one of them draws, once its fade-in has ended.
 Page Classify(const std::vector<uint32_t>& s, const Pictures& p) {
     if (s.empty()) return UNKNOWN;
+    if (g_lpGameScene && g_lpGameScene->m_nState == GAMESTATE_PLAY) return PLAY;
     // Places of the title picture that neither its lettering nor its menu covers.
     static const int kTitlePoints[][2] = {{20, 100}, {600, 100}, {100, 200}, {550, 250},
                                           {20, 460}, {620, 460}, {150, 300}, {500, 300}};
@@ -63,7 +64,6 @@ Page Classify(const std::vector<uint32_t>& s, const Pictures& p) {
     const bool backRow = Lettering(s, p.window, 64, 192, 96, 32) > 0;         // "ﾓﾄﾞﾙ"
     if (highScore && longHeading) return WORLD_LIST;
     if (!highScore && backRow) return EDIT_MENU;
-    if (!highScore && !backRow && Lettering(s, p.window, 64, 128, 256, 16) > 0) return STAGE;
     return UNKNOWN;
 }
 
@@ -117,13 +117,13 @@ TEST(Menus, TitleWorldListStageEditPlayAndExit) {
              EXPECT_EQ(0, Lettering(s, pic.window, 544, 128, 32, 32));
          },
          {'Z'}},
-        {STAGE, [&](const std::vector<uint32_t>&) { EXPECT_STREQ("data\\通常1-1.stg3k", g_szPlayFile); }, {'X'}},
-        {WORLD_LIST, nullptr, {'X'}},
+        // The pause menu's cursor starts on its last row ("continue"); the first row leads home.
+        {PLAY, [&](const std::vector<uint32_t>&) { EXPECT_STREQ("data\\通常1-1.stg3k", g_szPlayFile); },
+         {VK_SPACE, VK_UP, 'Z'}},
         {TITLE, nullptr, {VK_DOWN, VK_DOWN, 'Z'}},
         {EDIT_MENU, nullptr, {'Z'}},
-        {STAGE, [&](const std::vector<uint32_t>&) { EXPECT_STREQ(".\\user_data\\stg3\\mine-1.stg3k450", g_szPlayFile); },
-         {'X'}},
-        {EDIT_MENU, nullptr, {VK_DOWN, VK_DOWN, 'Z'}},
+        {PLAY, [&](const std::vector<uint32_t>&) { EXPECT_STREQ(".\\user_data\\stg3\\mine-1.stg3k450", g_szPlayFile); },
+         {VK_SPACE, VK_UP, VK_UP, 'Z'}},
         {TITLE, nullptr, {VK_DOWN, VK_DOWN, 'Z'}},
     };
 
@@ -156,11 +156,11 @@ TEST(Menus, TitleWorldListStageEditPlayAndExit) {
     std::vector<std::string> notes;
     for (int i = 0; i < PTest_NoteCount(); ++i) notes.push_back(PTest_NoteAt(i));
     // Music: the title's tune once for title and menu, the stage's, the title's again; effects in
-    // the order of the choices (0 cursor, 1 decide, 2 cancel).
+    // the order of the choices (0 cursor, 1 decide).
     const std::vector<std::string> expected = {
-        "MUSIC 0 midi\\Title.mid", "SE 1",       "SE 1",  "MUSIC 2 ", "SE 2", "MUSIC 0 midi\\Title.mid", "SE 2",
-        "SE 0",                    "SE 0",       "SE 1",  "SE 1",     "MUSIC 2 ", "SE 2", "MUSIC 0 midi\\Title.mid",
-        "SE 0",                    "SE 0",       "SE 1",  "SE 0",     "SE 0", "SE 1",
+        "MUSIC 0 midi\\Title.mid", "SE 1", "SE 1", "MUSIC 2 ", "SE 1", "SE 0", "SE 1", "MUSIC 0 midi\\Title.mid",
+        "SE 0", "SE 0", "SE 1", "SE 1", "MUSIC 2 ", "SE 1", "SE 0", "SE 0", "SE 1", "MUSIC 0 midi\\Title.mid",
+        "SE 0", "SE 0", "SE 1",
     };
     ASSERT_EQ(expected.size(), notes.size()) << testing::PrintToString(notes);
     for (size_t i = 0; i < notes.size(); ++i) {

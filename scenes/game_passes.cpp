@@ -1,0 +1,83 @@
+// The character passes and the shot passes of the logic step, each walking its list in order.
+#include "scenes/game_scene.h"
+#include "sound/ds.h"
+#include <iterator>
+
+int GameScene::RunCharacterPass(int blocks) {
+    EnemyList& list = *g_lpEnemyList;
+    for (auto it = list.begin(); it != list.end();) {
+        Enemy& e = *it;
+        const bool block = e.m_Record.m_nBlockMode == 1;
+        if (e.m_bDead || block != (blocks != 0) || !IsSwitchOn(e.m_dwSwitchMask) || !e.IsActive(m_dwGroupMask)) {
+            ++it;
+            continue;
+        }
+        if (e.Update(&g_Player, &m_lpEnemyShots)) {
+            const int result = RunDefeatEvent(&e, &list);
+            CheckedAt(m_TeamCharacters, e.m_nTeam).Remove(&e);
+            it = list.Erase(it);
+            if (result != EVENT_NONE) return STEP_END_FRAME;
+            continue;
+        }
+        if (!blocks && e.m_bRiding) CarryRider(&e, &list);
+        bool dying = false, gone = false;
+        if (e.ApplyVelocityX() == 4) gone = true;
+        else if (HitMapX(&e) == EVENT_DEATH) dying = true;
+        if (!gone && !dying) {
+            e.ApplyGravityFree();
+            const int code = e.ApplyVelocityY();
+            if (code == 7) dying = true;
+            else if (code == 8) gone = true;
+            else if (HitMapY(&e) == EVENT_DEATH) dying = true;
+        }
+        if (!gone && !dying && !blocks) {
+            if (PushOutOfBlocks(&e, &list) == EVENT_DEATH) dying = true;
+            RecheckMapX(&e);
+            RecheckMapY(&e);
+            if ((e.m_bHitLeft && e.m_bHitRight) || (e.m_bHitTop && e.m_bHitBottom)) dying = true;
+        }
+        if (dying) {
+            DSPlay(SE_DEATH);
+            const int result = RunDefeatEvent(&e, &list);
+            if (result == EVENT_NEXTSTAGE) {
+                CheckedAt(m_TeamCharacters, e.m_nTeam).Remove(&e);
+                list.Erase(it);
+                return STEP_END_FRAME;
+            }
+            if (result != EVENT_NONE) return STEP_END_FRAME;
+            ++it;
+        } else if (gone) {
+            CheckedAt(m_TeamCharacters, e.m_nTeam).Remove(&e);
+            it = list.Erase(it);
+        } else {
+            e.DecayKnockBackX();
+            e.DecayKnockBackY();
+            ++it;
+        }
+    }
+    return STEP_CONTINUE;
+}
+
+void GameScene::RunShotPass(ShotList* list, int playerShots) {
+    if (!list) return;
+    for (auto it = list->begin(); it != list->end();) {
+        Shot& s = *it;
+        bool remove = s.Move(&g_Player) != 0;
+        if (!remove) {
+            s.ApplyGravity();
+            remove = s.ApplyVelocityY() == 7;
+        }
+        if (!remove) {
+            s.ApplyVelocityX();
+            remove = s.IsOutOfRange() != 0;
+        }
+        if (!remove && playerShots && !s.m_bNormal) remove = GetAnimValue(&s.m_Anim) == SHOTANIM_END;
+        if (!remove) remove = s.HitsMap() != 0;
+        if (remove) {
+            CheckedAt(m_TeamShots, s.m_Def.m_nTeam).Remove(&s);
+            it = list->Erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
