@@ -13,7 +13,6 @@ OggSlot g_OggSlots[3] = {{"midi\\Title.ogg", 0}, {"midi\\Edit.ogg", 0}, {"midi\\
 
 namespace {
 
-constexpr const char* kDefaultStageMusic = "midi\\Stage.mid";
 constexpr const char* kOutOfArray = "||||||||||||||||||||||| 配列外参照 |||||||||||||||||||||||";
 
 // Stand-ins for entry points the library lacks.
@@ -207,8 +206,6 @@ bool MusicManager::Register(int nSlot, const char* szFileName, int nVolume) {
     // The caller may pass a slot's own name: work from a copy.
     char name[MAX_PATH];
     snprintf(name, sizeof name, "%s", szFileName ? szFileName : "");
-    // A stage that names no music plays the default stage music.
-    if (name[0] == 0 && slot == MUSIC_STAGE) snprintf(name, sizeof name, "%s", kDefaultStageMusic);
     MidiSlot& midi = m_lpMidiSlots[slot];
     OggSlot& ogg = m_lpOggSlots[slot];
     char ext[MAX_PATH];

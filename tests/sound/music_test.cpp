@@ -74,7 +74,7 @@ TEST(MusicManager, RegisterSortsNamesByExtension) {
         {1, "midi\\x.OGG", true, MUSICKIND_OGG, "midi\\Edit.mid", "midi\\x.OGG", 100, 70},
         {2, "midi\\x.wav", false, MUSICKIND_UNKNOWN, "midi\\x.wav", "midi\\x.wav", 70, 70},
         {2, "midi\\none", false, MUSICKIND_UNKNOWN, "", "", 0, 0},
-        {2, "", true, MUSICKIND_MIDI, "midi\\Stage.mid", "", 70, 0},
+        {2, "", false, MUSICKIND_UNKNOWN, "", "", 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(mu.m.Register(c.slot, c.name, 70), c.ok) << c.name;
