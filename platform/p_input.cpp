@@ -148,12 +148,14 @@ unsigned ButtonBit(int sdlButton) {
     }
 }
 
-int Clamp(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+int Bound(int v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
 
 // The renderer's logical size has already turned event coordinates into picture coordinates.
+// A pointer beside the picture (the bars of a full-screen scale, or outside a window while a
+// button holds the capture) keeps its place there, so that it hits nothing on the picture.
 void SetPos(int x, int y) {
-    s_mouseX = Clamp(x, 639);
-    s_mouseY = Clamp(y, 479);
+    s_mouseX = Bound(x);
+    s_mouseY = Bound(y);
     s_mouseSeen = 1;
 }
 

@@ -43,8 +43,8 @@ int PJoy_Poll(int id, PJoyState* state);
 
 // ---- mouse (GetCursorPos and the button states) ----
 enum { PMOUSE_LEFT = 1, PMOUSE_RIGHT = 2, PMOUSE_MIDDLE = 4 };
-// The pointer in picture coordinates 0..639 x 0..479, whatever the window or full-screen scale;
-// 0 until the pointer has been over the window.
+// The pointer in picture coordinates, whatever the window or full-screen scale: 0..639 x 0..479
+// over the picture, beyond that range beside it; 0 until the pointer has been over the window.
 int PMouse_GetPos(int* x, int* y);
 // The buttons (PMOUSE_ bits) held now or pressed since the previous sample, so that a click
 // shorter than a frame is still seen once. Call once per frame.

@@ -111,7 +111,7 @@ void MoveListCursor(PadState* pad, MenuCursor* cursor, int* top, int step, int o
 void ClearCursor(MenuCursor* cursor);
 void SaveCursor(MenuCursor* cursor);
 void RestoreCursor(MenuCursor* cursor);
-// Position in picture coordinates (0..639 x 0..479 in a window and in full screen alike, so
-// client is only kept for the callers) and, by flags, held buttons (1), press edges (2) and
-// release edges (4).
+// Position in picture coordinates (0..639 x 0..479 over the picture in a window and in full
+// screen alike, outside that range beside it; client is only kept for the callers) and, by
+// flags, held buttons (1), press edges (2) and release edges (4).
 int ReadMouse(MouseState* mouse, int flags, bool client);

@@ -300,11 +300,11 @@ TEST(Mouse, PositionInPictureCoordinatesAndButtonEdges) {
     ASSERT_EQ(1, ReadMouse(&m, 7, true));
     EXPECT_EQ(100, m.m_ptPos.x);
     EXPECT_EQ(200, m.m_ptPos.y);
-    PMouseTest_Move(5000, -30);   // outside the picture: its edge
+    PMouseTest_Move(5000, -30);   // beside the picture: outside its range, so it hits nothing
     Pump();
     ReadMouse(&m, 7, false);
-    EXPECT_EQ(639, m.m_ptPos.x);
-    EXPECT_EQ(0, m.m_ptPos.y);
+    EXPECT_EQ(2500, m.m_ptPos.x);
+    EXPECT_EQ(-15, m.m_ptPos.y);
 
     struct Frame { std::vector<std::pair<unsigned, int>> events; int left, push, release, right, rpush, vkL; };
     const Frame frames[] = {
