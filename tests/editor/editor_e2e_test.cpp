@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "platform/p_window.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace editor_test;
@@ -227,47 +228,52 @@ TEST(EditorSession, DoubleRightClickAtTheLimit) {
     s.Run();
 }
 
-// In full screen the picture is scaled and centred on the desktop: the mouse is read in the
-// picture's coordinates, and a click in the bars beside the picture hits nothing of it.
+// In full screen the picture fills the desktop as far as 4:3 allows, centred between bars: the
+// mouse is read in the picture's coordinates, and a click in a bar hits nothing of the picture.
 TEST(EditorSession, MouseInPictureCoordinatesInFullScreen) {
     StartInEditor();
     harness::WriteFile("System.ini",
                        "Direct3D=0\nWindow=0\nBpp=32\nVSync=0\nReserve=0\nFPS=0\nActionOffsetMode=0\nMidiDevice=1\n");
-    int scale = 1, left = 0, top = 0;
-    auto screen = [&](int x, int y) { return std::pair<int, int>{left + scale * x, top + scale * y}; };
+    double scale = 1;
+    int left = 0, top = 0;
+    // The desktop pixel whose picture position is (x, y).
+    auto screenX = [&](int x) { return left + (int)std::ceil(x * scale); };
+    auto screenY = [&](int y) { return top + (int)std::ceil(y * scale); };
     Script s;
     s.Do([&] {
         PRect rc;
         PWin_GetDesktopRect(&rc);
         const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-        scale = std::max(1, std::min(w / 640, h / 480));
-        left = (w - 640 * scale) / 2;
-        top = (h - 480 * scale) / 2;
-        ASSERT_GT(left, 0) << "the test needs a desktop wider than the picture";
+        scale = std::min(w / 640.0, h / 480.0);
+        left = (int)((w - 640 * scale) / 2);
+        top = (int)((h - 480 * scale) / 2);
+        EXPECT_GT(scale, 1.0) << "the test wants a desktop larger than the picture";
     });
     EnterPage(s, 0);
     s.Do([] { Editor()->m_nViewX = 5; });
-    // The left bar level with the view-left button: nothing scrolls.
+    // A bar beside the view-left button (only on a desktop that is not 4:3): nothing scrolls.
     s.Then([&] {
-        PMouseTest_Move(left / 2, screen(0, 170).second);
+        if (left > 0) PMouseTest_Move(left / 2, screenY(170));
         return true;
     });
-    s.Down(PMOUSE_LEFT).Up(PMOUSE_LEFT).Wait(1).Do([] {
+    s.Down(PMOUSE_LEFT).Up(PMOUSE_LEFT).Wait(1).Do([&] {
         EXPECT_EQ(5, Editor()->m_nViewX);
-        EXPECT_LT(g_PenBuffer.m_Mouse.m_ptPos.x, 0);
+        if (left > 0) {
+            EXPECT_LT(g_PenBuffer.m_Mouse.m_ptPos.x, 0);
+        }
     });
     // Pen 7 and view cell (2, 3) at their picture positions.
     s.Then([&] {
-        PMouseTest_Move(screen(PenX(7), PenY(7)).first, screen(PenX(7), PenY(7)).second);
+        PMouseTest_Move(screenX(PenX(7)), screenY(PenY(7)));
         return true;
     });
     s.Down(PMOUSE_LEFT).Up(PMOUSE_LEFT).Wait(1).Do([] {
         EXPECT_EQ(7, g_PenBuffer.m_nSelectedPen);
-        EXPECT_EQ(PenX(7), g_PenBuffer.m_Mouse.m_ptPos.x);
-        EXPECT_EQ(PenY(7), g_PenBuffer.m_Mouse.m_ptPos.y);
+        EXPECT_NEAR(PenX(7), g_PenBuffer.m_Mouse.m_ptPos.x, 1);
+        EXPECT_NEAR(PenY(7), g_PenBuffer.m_Mouse.m_ptPos.y, 1);
     });
     s.Then([&] {
-        PMouseTest_Move(screen(ViewX(2), ViewY(3)).first, screen(ViewX(2), ViewY(3)).second);
+        PMouseTest_Move(screenX(ViewX(2)), screenY(ViewY(3)));
         return true;
     });
     s.Down(PMOUSE_LEFT).Wait(1).Up(PMOUSE_LEFT).Wait(1).Do([] {
