@@ -2,6 +2,7 @@
 #pragma once
 #include "stage/stage.h"
 
-// The name dialog on one entry of a graphic-name table (at most 31 bytes and the NUL); 1 when
-// the name was accepted and stored, 0 when cancelled (the entry unchanged).
+// The name dialog on one entry of a graphic-name table (at most 31 bytes and the NUL), owned by
+// the main window and shown between dialog mode on and off; 1 when the name was accepted and
+// stored, 0 when cancelled (the entry unchanged).
 int RunNameDialog(char name[NAME_LENGTH]);

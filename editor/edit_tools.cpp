@@ -186,9 +186,7 @@ void EditorScene::ButtonGraphicName(SD*) {
     }
     // The graphic number is a record byte: only the 65 entries of the table can be named.
     if (g < 0 || g >= PEN_COUNT) return;
-    DDSetDialogMode(1);
     RunNameDialog(names[g]);
-    DDSetDialogMode(0);
 }
 
 void EditorScene::ButtonActionPageDown(SD*) {
