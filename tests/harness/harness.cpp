@@ -18,6 +18,21 @@ namespace fs = std::filesystem;
 
 namespace harness {
 
+namespace {
+// The game folders made by this process, removed when it ends (not by a forked child).
+pid_t s_nMaker = 0;
+std::vector<std::string>& MadeFolders() {
+    static std::vector<std::string> s_folders;
+    return s_folders;
+}
+
+void RemoveMadeFolders() {
+    if (getpid() != s_nMaker || chdir("/") != 0) return;
+    std::error_code ec;
+    for (const std::string& dir : MadeFolders()) fs::remove_all(dir, ec);
+}
+}
+
 std::string EnterGameDir(bool withData) {
     char tmpl[] = "/tmp/gametest-XXXXXX";
     const char* dir = mkdtemp(tmpl);
@@ -26,6 +41,11 @@ std::string EnterGameDir(bool withData) {
         return {};
     }
     std::string root = dir;
+    if (MadeFolders().empty()) {
+        s_nMaker = getpid();
+        std::atexit(RemoveMadeFolders);
+    }
+    MadeFolders().push_back(root);
     fs::create_directories(root + "/run");
     fs::create_directories(root + "/user_data");
     setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
