@@ -1,5 +1,6 @@
 // The stage characters' triggered actions: the action list built from the record's slots,
-// their conditions and counters, and the handlers by kind.
+// their conditions and counters, and the handlers by kind (the emitting ones, shots and
+// summons, are in enemy_fire.cpp).
 #include "objects/enemy.h"
 #include "objects/player.h"
 
@@ -7,14 +8,9 @@
 
 void Enemy::BuildActionList() {}
 int Enemy::TestActionCondition(const Player* player, ActiveAction* action) { return 0; }
-void Enemy::StartActionAnimation(const ActiveAction* action) {}
-void Enemy::PlayFireSound(const Player* player, int graphic, int mode) {}
 
 int EnemyActNone(Enemy*, ActiveAction*, Player*, ShotList*) { return 0; }
-int EnemyActShot(Enemy*, ActiveAction*, Player*, ShotList*) { return 0; }
 int EnemyActJump(Enemy*, ActiveAction*, Player*, ShotList*) { return 0; }
-int EnemyActSummonCharacter(Enemy*, ActiveAction*, Player*, ShotList*) { return 0; }
-int EnemyActSummonItem(Enemy*, ActiveAction*, Player*, ShotList*) { return 0; }
 int EnemyActMove(Enemy*, ActiveAction*, Player*, ShotList*) { return 0; }
 int EnemyActAccelMove(Enemy*, ActiveAction*, Player*, ShotList*) { return 0; }
 int EnemyActWarp(Enemy*, ActiveAction*, Player*, ShotList*) { return 0; }

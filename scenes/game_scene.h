@@ -175,6 +175,11 @@ public:
 
     // ---- team interaction, push-out ----
     int InteractTeams();
+    // The phases of InteractTeams, in its order. Each returns EVENT_NEXTSTAGE or EVENT_DEATH
+    // when an event ends the interaction at once, else 0, and sets message on EVENT_MESSAGE.
+    int InteractShotsWithCharacters(int& message);
+    int InteractCharacters(int& message);
+    void InteractShotsWithShots();
     int DefeatObject(Character* character);
     int IsSolidFor(const Character* object, const Enemy* character) const;
     int OverlapsSolid(const Character* object, int excludedSerial) const;
