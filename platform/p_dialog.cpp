@@ -24,7 +24,7 @@ std::vector<PDlgRecord> s_records;
 std::string Utf8(const char* sjis) {
     if (!sjis) return {};
     std::vector<char> buf(strlen(sjis) * 3 + 4);
-    PText_SjisToUtf8(sjis, buf.data(), buf.size());
+    PText_SjisToUtf8Shown(sjis, buf.data(), buf.size());
     return buf.data();
 }
 
@@ -345,7 +345,7 @@ void PDlg_End(PDlg* d, intptr_t result) {
         if (c.w && (c.kind == PCTL_EDIT || c.kind == PCTL_EDIT_MULTILINE)) {
             std::string u = EditText(c);
             std::vector<char> buf(u.size() * 2 + 4);
-            PText_Utf8ToSjis(u.c_str(), buf.data(), buf.size());
+            PText_Utf8ToSjisShown(u.c_str(), buf.data(), buf.size());
             c.text = buf.data();
         }
     d->ended = true;
@@ -380,7 +380,7 @@ int PDlg_GetText(PDlg* d, int id, char* sjis, size_t size) {
     if (c->w && (c->kind == PCTL_EDIT || c->kind == PCTL_EDIT_MULTILINE)) {
         std::string u = EditText(*c);
         std::vector<char> buf(u.size() * 2 + 4);
-        PText_Utf8ToSjis(u.c_str(), buf.data(), buf.size());
+        PText_Utf8ToSjisShown(u.c_str(), buf.data(), buf.size());
         s = buf.data();
     }
     size_t n = s.size() < size - 1 ? s.size() : size - 1;

@@ -21,7 +21,9 @@ iconv_t Descriptor(const char* to, const char* from) {
     return cd;
 }
 
-int Convert(const char* to, const char* from, const char* in, char* out, size_t size) {
+// shown: a sequence that cannot be converted becomes one "?" and the conversion goes on;
+// otherwise it fails the whole text.
+int Convert(const char* to, const char* from, const char* in, char* out, size_t size, bool shown) {
     if (!out || size == 0) return -1;
     out[0] = 0;
     if (!in) return 0;
@@ -36,29 +38,43 @@ int Convert(const char* to, const char* from, const char* in, char* out, size_t 
     std::lock_guard<std::mutex> lock(s_iconvLock);
     iconv_t cd = Descriptor(to, from);
     if (cd == (iconv_t)-1) return -1;
+    const bool fromUtf8 = strcmp(from, "UTF-8") == 0;
     char* src = const_cast<char*>(in);
     size_t srcLeft = strlen(in);
     char* dst = out;
     size_t dstLeft = size - 1;
-    int result = 0;
+    bool failed = false;
     while (srcLeft > 0) {
         size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
         if (r != (size_t)-1) break;
-        if (errno == E2BIG) { result = -1; break; }
-        // An invalid or cut-off sequence: one '?' for its first byte, then go on.
-        if (dstLeft == 0) { result = -1; break; }
+        if (errno == E2BIG || !shown || dstLeft == 0) { failed = true; break; }
         *dst++ = '?';
         --dstLeft;
         ++src;
         --srcLeft;
+        // The rest of a UTF-8 character goes with its first byte.
+        while (fromUtf8 && srcLeft > 0 && ((unsigned char)*src & 0xC0) == 0x80) {
+            ++src;
+            --srcLeft;
+        }
+    }
+    if (failed) {
+        out[0] = 0;
+        return -1;
     }
     *dst = 0;
-    return result < 0 ? -1 : (int)(dst - out);
+    return (int)(dst - out);
 }
 }
 
-int PText_SjisToUtf8(const char* sjis, char* out, size_t size) { return Convert("UTF-8", "CP932", sjis, out, size); }
-int PText_Utf8ToSjis(const char* utf8, char* out, size_t size) { return Convert("CP932", "UTF-8", utf8, out, size); }
+int PText_SjisToUtf8(const char* sjis, char* out, size_t size) { return Convert("UTF-8", "CP932", sjis, out, size, false); }
+int PText_Utf8ToSjis(const char* utf8, char* out, size_t size) { return Convert("CP932", "UTF-8", utf8, out, size, false); }
+int PText_SjisToUtf8Shown(const char* sjis, char* out, size_t size) {
+    return Convert("UTF-8", "CP932", sjis, out, size, true);
+}
+int PText_Utf8ToSjisShown(const char* utf8, char* out, size_t size) {
+    return Convert("CP932", "UTF-8", utf8, out, size, true);
+}
 
 int PFile_NativePath(const char* sjisPath, char* out, size_t size) {
     int n = PText_SjisToUtf8(sjisPath, out, size);
@@ -122,6 +138,30 @@ int PFile_Exists(const char* sjisPath) {
     std::string p;
     struct stat st;
     return Native(sjisPath, p) && stat(p.c_str(), &st) == 0;
+}
+
+int PFile_IsRegularFile(const char* sjisPath) {
+    std::string p;
+    struct stat st;
+    return Native(sjisPath, p) && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+FILE* PFile_OpenRegular(const char* sjisPath) {
+    std::string p;
+    if (!Native(sjisPath, p)) return nullptr;
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+    int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* fp = fdopen(fd, "rb");
+    if (!fp) close(fd);
+    return fp;
 }
 
 int PFile_IsDirectory(const char* sjisPath) {

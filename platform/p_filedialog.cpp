@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace {
-struct Answer { bool cancel; std::string typed; int overwrite; };
+struct Answer { bool cancel; std::string typed; int overwrite; bool utf8; };
 
 std::mutex s_lock;
 std::deque<Answer> s_answers;
@@ -22,13 +22,13 @@ bool s_cancelWhenShown = false;
 std::string ToUtf8(const char* sjis) {
     if (!sjis) return {};
     std::vector<char> buf(strlen(sjis) * 3 + 4);
-    PText_SjisToUtf8(sjis, buf.data(), buf.size());
+    PText_SjisToUtf8Shown(sjis, buf.data(), buf.size());
     return buf.data();
 }
 
 std::string ToSjis(const std::string& utf8) {
     std::vector<char> buf(utf8.size() * 2 + 4);
-    PText_Utf8ToSjis(utf8.c_str(), buf.data(), buf.size());
+    PText_Utf8ToSjisShown(utf8.c_str(), buf.data(), buf.size());
     return buf.data();
 }
 
@@ -108,9 +108,32 @@ std::vector<std::pair<std::string, std::string>> FilterPairs(const char* filter)
     return out;
 }
 
-enum Verdict { ACCEPT, MISSING, CONFIRM, TOOLONG };
+enum Verdict { ACCEPT, MISSING, CONFIRM, TOOLONG, NOTSJIS };
 
-// The rules every chosen name goes through: default extension, existence, overwrite.
+// The program's form of a chosen native path. A file below the current directory whose
+// absolute path Shift-JIS cannot hold (the folder above the game has such a name) is given
+// relative to it (".\..."), which names the same file.
+Verdict ProgramForm(const std::string& native, char* out, size_t size) {
+    if (PFile_ProgramPath(native.c_str(), out, size) >= 0) return ACCEPT;
+    std::vector<char> wide(native.size() * 2 + 4);
+    bool held = PFile_ProgramPath(native.c_str(), wide.data(), wide.size()) >= 0;
+    std::string cwd = Cwd();
+    if (!held && !cwd.empty() && native.size() > cwd.size() + 1 && native.compare(0, cwd.size(), cwd) == 0 &&
+        native[cwd.size()] == '/') {
+        std::string relative = "." + native.substr(cwd.size());
+        std::vector<char> buf(relative.size() * 2 + 4);
+        if (PFile_ProgramPath(relative.c_str(), buf.data(), buf.size()) >= 0) {
+            if (strlen(buf.data()) >= size) return TOOLONG;
+            memcpy(out, buf.data(), strlen(buf.data()) + 1);
+            return ACCEPT;
+        }
+    }
+    out[0] = 0;
+    return held ? TOOLONG : NOTSJIS;
+}
+
+// The rules every chosen name goes through: default extension, existence, a name the program
+// can hold, overwrite.
 Verdict Decide(std::string native, const char* defExt, int flags, char* out, size_t size) {
     std::string ext = defExt ? ToUtf8(defExt) : "";
     std::string path = native;
@@ -119,7 +142,8 @@ Verdict Decide(std::string native, const char* defExt, int flags, char* out, siz
         if ((flags & PFD_SAVE) || Exists(with) || !Exists(native)) path = with;
     }
     if ((flags & PFD_MUSTEXIST) && !Exists(path)) return MISSING;
-    if (PFile_ProgramPath(path.c_str(), out, size) < 0) return TOOLONG;
+    Verdict v = ProgramForm(path, out, size);
+    if (v != ACCEPT) return v;
     if ((flags & PFD_SAVE) && (flags & PFD_OVERWRITEPROMPT) && Exists(path)) return CONFIRM;
     return ACCEPT;
 }
@@ -153,7 +177,7 @@ int RunScripted(char* file, size_t size, const std::string& folder, const char* 
             s_answers.pop_front();
         }
         if (a.cancel) return 0;
-        std::string typed = Native(a.typed.c_str());
+        std::string typed = a.utf8 ? a.typed : Native(a.typed.c_str());
         if (typed.empty()) { ++rec.refused; continue; }
         std::string native = typed[0] == '/' ? typed : folder + "/" + typed;
         Verdict v = Decide(native, defExt, flags, out.data(), size);
@@ -229,9 +253,11 @@ int RunGtk(PWND owner, char* file, size_t size, const std::string& folder, const
             Message(owner, "ファイルが見つかりません。\nファイル名を確認して下さい。", MB_OK | MB_ICONWARNING);
             continue;
         }
-        if (v == TOOLONG) {
+        if (v == TOOLONG || v == NOTSJIS) {
             ++rec.refused;
-            Message(owner, "ファイル名が長すぎます。", MB_OK | MB_ICONWARNING);
+            Message(owner, v == TOOLONG ? "ファイル名が長すぎます。"
+                                        : "ファイル名に使えない文字が含まれています。\n別の名前を選んで下さい。",
+                    MB_OK | MB_ICONWARNING);
             continue;
         }
         if (v == CONFIRM &&
@@ -290,7 +316,12 @@ int PFileDlg_Run(PWND owner, char* file, size_t size, const char* folder, const 
 
 void PFileDlg_ScriptAnswer(const char* sjisTyped, int confirmOverwrite) {
     std::lock_guard<std::mutex> g(s_lock);
-    s_answers.push_back({sjisTyped == nullptr, sjisTyped ? sjisTyped : "", confirmOverwrite});
+    s_answers.push_back({sjisTyped == nullptr, sjisTyped ? sjisTyped : "", confirmOverwrite, false});
+}
+
+void PFileDlg_ScriptAnswerUtf8(const char* utf8Typed, int confirmOverwrite) {
+    std::lock_guard<std::mutex> g(s_lock);
+    s_answers.push_back({utf8Typed == nullptr, utf8Typed ? utf8Typed : "", confirmOverwrite, true});
 }
 
 int PFileDlg_RecordCount(void) {

@@ -15,15 +15,17 @@ enum : int {
 
 // GetOpenFileName / GetSaveFileName stand-in. file (size bytes, Shift-JIS) holds the proposed
 // name on entry (may be empty; a name with a folder starts in that folder) and the chosen file's
-// full path in the program's form ("\") on return 1; 0 when cancelled (file unchanged).
+// full path in the program's form ("\") on return 1 (a file below the current directory whose
+// folders above it Shift-JIS cannot hold comes as ".\" and its path from there); 0 when
+// cancelled (file unchanged).
 // folder: the start folder, relative to the current directory or absolute. filter: pairs of
 // description and ";"-separated patterns, each ended by a NUL, the list by an empty text;
 // matching ignores case. defExt (may be null) is appended to a chosen name without an extension,
-// unless it holds a wildcard. The current directory never changes.
+// unless it holds a wildcard. A name Shift-JIS cannot hold is refused with a message and the
+// dialog stays open. The current directory never changes.
 int PFileDlg_Run(PWND owner, char* file, size_t size, const char* folder, const char* title,
                  const char* filter, const char* defExt, int flags);
 
 // 1 when name (a file name, UTF-8 or Shift-JIS ASCII) matches one of the ";"-separated patterns
 // ("*" any run, "?" one character), ignoring case.
 int PFileDlg_MatchPatterns(const char* patterns, const char* name);
-

@@ -79,6 +79,9 @@ void PDlg_ClearRecords(void);
 // refuses (missing file on open, overwrite declined) is recorded and the chooser takes the
 // next one; with no answer left it is cancelled.
 void PFileDlg_ScriptAnswer(const char* sjisTyped, int confirmOverwrite);
+// The same answer typed as the real chooser takes it, in this system's form (UTF-8, "/"), so
+// that names Shift-JIS cannot hold can be offered.
+void PFileDlg_ScriptAnswerUtf8(const char* utf8Typed, int confirmOverwrite);
 struct PFileDlgRecord {
     int flags;
     std::string folder, title, filter, proposed, defExt;   // Shift-JIS as given (filter: first description)

@@ -110,8 +110,12 @@ int MakeRelativePath(char* out, size_t nOut, const char* fromDir, const char* to
 }
 
 int GetRelativePath(char* path) {
+    if (!path) return 0;
+    // The file dialogs give such a path when the folders above the current one have names
+    // Shift-JIS cannot hold.
+    if (path[0] == '.' && path[1] == '\\') return 1;
     char cur[MAX_PATH];
-    if (!path || !PFile_GetCurrentDirectory(cur, sizeof cur)) return 0;
+    if (!PFile_GetCurrentDirectory(cur, sizeof cur)) return 0;
     char rel[MAX_PATH];
     if (!MakeRelativePath(rel, sizeof rel, cur, path)) return 0;
     memcpy(path, rel, strlen(rel) + 1);

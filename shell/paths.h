@@ -10,7 +10,8 @@
 #endif
 
 // Rewrites path (a buffer of MAX_PATH bytes) relative to the current directory (".\" for files
-// below it); 0 with path unchanged when there is no relative form.
+// below it); 0 with path unchanged when there is no relative form. A path that already begins
+// with ".\" is kept as it is.
 int GetRelativePath(char* path);
 // The relative path of a file from a folder, both absolute in the program's form; 0 when the
 // two have no common root. The text work behind GetRelativePath.

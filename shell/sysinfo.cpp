@@ -27,8 +27,8 @@ void GetOSName(char* text, int* major, int* minor) {
     PSysInfo_OS(name, sizeof name, detail, sizeof detail, &kMajor, &kMinor, &kPatch);
     // The system's texts are UTF-8; the report is Shift-JIS like every text of the program.
     char sjisName[200], sjisDetail[200];
-    PText_Utf8ToSjis(name, sjisName, sizeof sjisName);
-    PText_Utf8ToSjis(detail, sjisDetail, sizeof sjisDetail);
+    PText_Utf8ToSjisShown(name, sjisName, sizeof sjisName);
+    PText_Utf8ToSjisShown(detail, sjisDetail, sizeof sjisDetail);
     snprintf(text, OSNAME_SIZE, "%s %s PID %d Build %d", sjisName, sjisDetail, 2, kPatch);
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -213,6 +215,81 @@ TEST(FileDialogs, SaveAppendsTheDefaultExtensionAndAsksBeforeOverwriting) {
     EXPECT_EQ(std::string(cur) + "\\user_data\\stg3\\b.stg3k450", file);
     EXPECT_EQ("user_data\\stg3\\a.stg3k450", PFileDlg_Record(0)->proposed);
     EXPECT_EQ(PFD_SAVE | PFD_OVERWRITEPROMPT | PFD_NOCHANGEDIR, PFileDlg_Record(0)->flags & ~PFD_OLDSTYLE);
+}
+
+// Names through the scripted chooser, typed as this system's names (UTF-8): one Shift-JIS
+// cannot hold is refused, never turned into another name; a FIFO exists, a folder does not.
+TEST(FileDialogs, NamesShiftJisCannotHoldAreRefused) {
+    harness::EnterGameDir(false);
+    harness::WriteFile("user_data/stg3/caf\xC3\xA9.stg3k450", "x");
+    harness::WriteFile("user_data/stg3/caf?.stg3k450", "x");
+    harness::WriteFile(harness::Utf8("user_data/stg3/洞窟-1予.stg3k450"), "x");
+    ASSERT_EQ(0, mkfifo("user_data/stg3/pipe.stg3k450", 0600));
+    std::filesystem::create_directories("user_data/stg3/dir.stg3k450");
+    char cur[MAX_PATH];
+    ASSERT_EQ(1, PFile_GetCurrentDirectory(cur, sizeof cur));
+    struct Case { const char* typed; bool save; int rc; const char* tail; } cases[] = {
+        {"caf\xC3\xA9.stg3k450", false, 0, nullptr},
+        {"caf\xC3\xA9", true, 0, nullptr},
+        {"\xFF\xFE.stg3k450", false, 0, nullptr},   // no UTF-8 at all
+        {"dir.stg3k450", false, 0, nullptr},
+        {"pipe.stg3k450", false, 1, "\\user_data\\stg3\\pipe.stg3k450"},
+        {nullptr, false, 1, "\\user_data\\stg3\\洞窟-1予.stg3k450"},
+    };
+    for (const Case& c : cases) {
+        if (c.typed) {
+            PFileDlg_ScriptAnswerUtf8(c.typed, 1);
+        } else {
+            PFileDlg_ScriptAnswer("洞窟-1予.stg3k450", 1);
+        }
+        char file[MAX_PATH] = "";
+        int rc = c.save ? SaveFileDialog(nullptr, file, "user_data\\stg3", "t", kStageFilter, "stg3k450", false)
+                        : OpenFileDialog(nullptr, file, "user_data\\stg3", "t", kStageFilter, nullptr);
+        EXPECT_EQ(c.rc, rc) << (c.typed ? c.typed : "sjis");
+        EXPECT_EQ(c.tail ? std::string(cur) + c.tail : "", file) << (c.typed ? c.typed : "sjis");
+    }
+
+    // Below a folder whose name Shift-JIS cannot hold, a file is given from the current folder.
+    std::filesystem::create_directories("jos\xC3\xA9/user_data/stg3");
+    harness::WriteFile("jos\xC3\xA9/user_data/stg3/a.stg3k450", "x");
+    ASSERT_EQ(0, chdir("jos\xC3\xA9"));
+    EXPECT_EQ(0, PFile_GetCurrentDirectory(cur, sizeof cur));
+    PFileDlg_ScriptAnswer("a.stg3k450", 0);
+    char file[MAX_PATH] = "";
+    ASSERT_EQ(1, OpenFileDialog(nullptr, file, "user_data\\stg3\\", "t", kStageFilter, nullptr));
+    EXPECT_STREQ(".\\user_data\\stg3\\a.stg3k450", file);
+    EXPECT_EQ(1, GetRelativePath(file));
+    EXPECT_STREQ(".\\user_data\\stg3\\a.stg3k450", file);
+    FILE* fp = PFile_Open(file, "rb");
+    EXPECT_NE(nullptr, fp);
+    if (fp) fclose(fp);
+}
+
+// Conversions of names fail instead of changing them; texts only shown take "?" instead.
+TEST(FileDialogs, ConversionsReportWhatTheyCannotHold) {
+    harness::EnterGameDir(false);
+    char out[64];
+    struct Case { const char* in; bool toSjis; int strict; const char* shown; } cases[] = {
+        {"caf\xC3\xA9", true, -1, "caf?"},
+        {"\xE3\x82\xBD", true, 2, "ソ"},
+        {"a\x82", false, -1, "a?"},          // a lead byte with nothing after it
+        {"\x85\x40", false, -1, "?@"},      // a code CP932 leaves empty
+        {"ソ\\", false, 4, "\xE3\x82\xBD\\"},
+    };
+    for (const Case& c : cases) {
+        int n = c.toSjis ? PText_Utf8ToSjis(c.in, out, sizeof out) : PText_SjisToUtf8(c.in, out, sizeof out);
+        EXPECT_EQ(c.strict, n) << c.in;
+        if (n < 0) {
+            EXPECT_STREQ("", out) << c.in;
+        }
+        n = c.toSjis ? PText_Utf8ToSjisShown(c.in, out, sizeof out) : PText_SjisToUtf8Shown(c.in, out, sizeof out);
+        EXPECT_STREQ(c.shown, out) << c.in;
+    }
+    char nativePath[64];
+    EXPECT_EQ(-1, PFile_NativePath("user_data\\caf\x82.stg3k450", nativePath, sizeof nativePath));
+    EXPECT_EQ(nullptr, PFile_Open("caf\x82.stg3k450", "wb"));
+    EXPECT_FALSE(harness::FileExists("caf?.stg3k450"));
+    EXPECT_EQ(-1, PFile_ProgramPath("caf\xC3\xA9", out, sizeof out));
 }
 
 // A real chooser: needs an X display (CI runs this under xvfb-run); skipped without one.
