@@ -3,6 +3,7 @@
 #include "stage/file_io.h"
 #include "stage/stage.h"
 #include "platform/p_file.h"
+#include "shell/paths.h"
 #include <cstdio>
 #include <cstring>
 
@@ -85,9 +86,13 @@ void MakeSeriesRecordPath(FileState* state) {
     char* path = state->m_szSeriesFile;
     path[sizeof state->m_szSeriesFile - 1] = '\0';
     state->m_bSeries = 0;
-    // Only the file name counts: a folder named "set-1" starts no series.
-    char* name = strrchr(path, '\\');
-    name = name ? name + 1 : path;
+    // Only the file name counts: a folder named "set-1" starts no series. The name starts after
+    // the last "\" of its own, walked by character (0x5C is also a trail byte).
+    char* name = path;
+    for (char* p = path; *p; ++p) {
+        if (IsSjisLead((unsigned char)*p) && p[1]) ++p;
+        else if (*p == '\\') name = p + 1;
+    }
     size_t len = strlen(path);
     size_t cut = len;
     for (char* p = path + len - (len ? 1 : 0); p > name; --p)

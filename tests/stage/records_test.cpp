@@ -16,6 +16,10 @@ TEST(Records, SeriesBaseAndFlagFromTheFileName) {
         {"a-1-1.stg3k450", "a-1.", 1},
         {"noext", "noext.", 0},
         {"dir.d\\plain", "dir.d\\plain.", 0},
+        // "予", "ソ" and "表" end in 0x5C, the byte of "\\": none of them ends a folder.
+        {"user_data\\stg3\\洞窟-1予.stg3k450", "user_data\\stg3\\洞窟.", 1},
+        {"ソ\\表-1ソ.stg3k450", "ソ\\表.", 1},
+        {"表-2\\予ソ.stg3k450", "表-2\\予ソ.", 0},
     };
     for (const Case& c : cases) {
         FileState s{};
