@@ -149,7 +149,12 @@ void ModeMenuScene::ChooseEditRow(int row) {
         }
         if (!g_StageLoader.Load(&g_StageHeader, g_StageCells, g_PaletteCells, g_szBlockNames, g_szCharacterNames,
                                 g_szItemNames, nullptr, g_szPlayFile, g_UndoCells, false)) {
-            PMsg_Post(g_hWndMain, WM_CLOSE, 0, 0);
+            // A file that cannot be read is the user's choice, not the program's end: say so and
+            // stay. A load that ran out of time or memory is closing the program already.
+            if (!g_StageLoader.m_bClosing) {
+                DSPlay(SE_ERROR);
+                ErrMesBoxF("「%s」の読み込みに失敗しました！", g_szPlayFile);
+            }
             DDSetDialogMode(0);
             return;
         }

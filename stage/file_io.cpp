@@ -29,7 +29,7 @@ bool StageInput::Fill() {
     return m_nLen > 0;
 }
 
-bool StageInput::Read(void* dst, size_t n) {
+bool StageInput::ReadSlow(void* dst, size_t n) {
     if (m_bEnded || n > m_nRemaining) {
         memset(dst, 0, n);
         m_bEnded = true;
@@ -55,16 +55,25 @@ bool StageInput::Read(void* dst, size_t n) {
     return true;
 }
 
-int32_t StageInput::ReadInt32() {
-    int32_t v;
-    Read(&v, 4);
-    return v;
-}
-
-uint16_t StageInput::ReadUInt16() {
-    uint16_t v;
-    Read(&v, 2);
-    return v;
+const uint8_t* StageInput::TakeSlow(size_t n) {
+    if (m_bEnded || n > m_nRemaining || n > sizeof m_Buffer) return nullptr;
+    // Move what is left to the front and fill up behind it.
+    size_t left = m_nLen - m_nPos;
+    memmove(m_Buffer, m_Buffer + m_nPos, left);
+    m_nPos = 0;
+    m_nLen = left;
+    while (m_nLen < n) {
+        size_t got = fread(m_Buffer + m_nLen, 1, sizeof m_Buffer - m_nLen, m_fp);
+        if (got == 0) {
+            // The file is shorter than it was: what it still holds reads as its end.
+            m_nRemaining = m_nLen;
+            return nullptr;
+        }
+        m_nLen += got;
+    }
+    m_nPos = n;
+    m_nRemaining -= n;
+    return m_Buffer;
 }
 
 bool StageInput::Skip(size_t n) {
@@ -77,7 +86,7 @@ bool StageInput::Skip(size_t n) {
     return true;
 }
 
-void StageOutput::Write(const void* src, size_t n) {
+void StageOutput::WriteSlow(const void* src, size_t n) {
     const uint8_t* in = (const uint8_t*)src;
     while (n > 0) {
         if (m_nLen == sizeof m_Buffer && !Flush()) return;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 class StageInput {
@@ -12,16 +13,45 @@ public:
     explicit StageInput(FILE* fp);
     // Reads n bytes; when the stream ends first, dst is zeroed, the rest is consumed and the
     // result is false.
-    bool Read(void* dst, size_t n);
+    bool Read(void* dst, size_t n) {
+        if (n <= m_nLen - m_nPos && n <= m_nRemaining) {
+            memcpy(dst, m_Buffer + m_nPos, n);
+            m_nPos += n;
+            m_nRemaining -= n;
+            return true;
+        }
+        return ReadSlow(dst, n);
+    }
     // An int32; 0 when it cannot be read.
-    int32_t ReadInt32();
-    uint16_t ReadUInt16();
+    int32_t ReadInt32() {
+        int32_t v;
+        Read(&v, 4);
+        return v;
+    }
+    uint16_t ReadUInt16() {
+        uint16_t v;
+        Read(&v, 2);
+        return v;
+    }
+    // n contiguous bytes of the stream (n at most the buffer's size), consumed; null with
+    // nothing consumed when fewer than n bytes are left.
+    const uint8_t* Take(size_t n) {
+        if (n <= m_nLen - m_nPos && n <= m_nRemaining) {
+            const uint8_t* p = m_Buffer + m_nPos;
+            m_nPos += n;
+            m_nRemaining -= n;
+            return p;
+        }
+        return TakeSlow(n);
+    }
     bool Skip(size_t n);
     // Bytes left in the stream.
     uint64_t Remaining() const { return m_nRemaining; }
     bool Ended() const { return m_bEnded; }
 
 private:
+    bool ReadSlow(void* dst, size_t n);
+    const uint8_t* TakeSlow(size_t n);
     bool Fill();
     FILE* m_fp;
     uint8_t m_Buffer[65536];
@@ -33,14 +63,29 @@ private:
 class StageOutput {
 public:
     explicit StageOutput(FILE* fp) : m_fp(fp) {}
-    void Write(const void* src, size_t n);
+    void Write(const void* src, size_t n) {
+        if (n <= sizeof m_Buffer - m_nLen) {
+            memcpy(m_Buffer + m_nLen, src, n);
+            m_nLen += n;
+            return;
+        }
+        WriteSlow(src, n);
+    }
     void WriteInt32(int32_t v) { Write(&v, 4); }
     void WriteUInt16(uint16_t v) { Write(&v, 2); }
+    // Room for n bytes (n at most the buffer's size) to be filled in place; Advance then
+    // counts the bytes filled, at most n.
+    uint8_t* Claim(size_t n) {
+        if (n > sizeof m_Buffer - m_nLen) Flush();
+        return m_Buffer + m_nLen;
+    }
+    void Advance(size_t n) { m_nLen += n; }
     // Writes out the buffer; false when any write so far failed.
     bool Flush();
     bool Failed() const { return m_bFailed; }
 
 private:
+    void WriteSlow(const void* src, size_t n);
     FILE* m_fp;
     uint8_t m_Buffer[65536];
     size_t m_nLen = 0;

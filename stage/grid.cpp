@@ -17,7 +17,8 @@ static unsigned (*s_lpfnMemoryProbe)(void) = nullptr;
 
 void SetStageMemoryProbe(unsigned (*probe)(void)) { s_lpfnMemoryProbe = probe; }
 
-static unsigned FreeMemory() { return s_lpfnMemoryProbe ? s_lpfnMemoryProbe() : GetRemainMemory(); }
+unsigned GetStageFreeMemory(void) { return s_lpfnMemoryProbe ? s_lpfnMemoryProbe() : GetRemainMemory(); }
+static unsigned FreeMemory() { return GetStageFreeMemory(); }
 
 static void ZeroCells(StageCells& grid) {
     if (!grid.empty()) memset((void*)grid.data(), 0, grid.size() * sizeof(StageCell));

@@ -7,6 +7,7 @@
 #include "shell/app.h"
 #include "platform/p_file.h"
 #include "platform/p_window.h"
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -58,7 +59,7 @@ struct LegacyReader {
         ReadSlots(c.m_CharacterActions);
     }
 
-    // 0 when the text length is outside 0..2048 or memory runs out.
+    // 0 when the text length is below 0 or memory runs out.
     int ReadItem(LegacyStageCell& c) {
         ItemRecord owner{};
         owner.m_hMessage = LegacyTextHandle(c);
@@ -70,19 +71,10 @@ struct LegacyReader {
         int32_t length = m_In.ReadInt32();
         int32_t stored = 0;
         memcpy(c.m_Item + 16, &stored, 4);
-        if (length < 0 || length > MESSAGE_LIMIT) return 0;
-        if (length > 0) {
-            if ((uint64_t)length > m_In.Remaining()) {
-                m_In.Skip((size_t)length);
-                return 1;
-            }
-            char* text = AllocItemMessage(&owner, length);
-            if (!text) return 0;
-            m_In.Read(text, (size_t)length);
-            text[length - 1] = '\0';
-            SetLegacyTextHandle(c, owner.m_hMessage);
-            memcpy(c.m_Item + 16, &length, 4);
-        }
+        if (length < 0) return 0;
+        if (!ReadItemMessageText(&owner, length, m_In)) return 0;
+        SetLegacyTextHandle(c, owner.m_hMessage);
+        memcpy(c.m_Item + 16, &owner.m_nMessageLength, 4);
         ReadSlots(c.m_ItemActions);
         return 1;
     }
@@ -92,8 +84,7 @@ bool SizeLegacy(std::vector<LegacyStageCell>& cells, size_t count) {
     try {
         cells.assign(count, LegacyStageCell{});
     } catch (const std::bad_alloc&) {
-        StageErrMesBox("メモリ不足により、ファイルの読み込みに失敗しました！");
-        PMsg_Post(g_hWndMain, WM_CLOSE, 0, 0);
+        StageReadFailedForMemory();
         return false;
     }
     return true;
@@ -127,7 +118,6 @@ int ReadLegacyStageStream(FILE* fp, LegacyStageData* d, bool wantReplay) {
         if (h.m_nWidth >= 32 && StageWidthShift(h.m_nWidth) != h.m_nWidthShift) break;
         if (h.m_nBackground < 0 || h.m_nBackground >= BACKGROUND_COUNT) break;
         size_t cells = (size_t)h.m_nWidth * LEGACY_HEIGHT;
-        if (in->Remaining() < cells * sizeof(BlockRecord)) break;
         if (!SizeLegacy(d->m_Grid, cells)) break;
         for (LegacyStageCell& c : d->m_Grid) in->Read(&c.m_Block, sizeof(BlockRecord));
         for (int part = 0; part < 2 && items; ++part) {
@@ -148,11 +138,10 @@ int ReadLegacyStageStream(FILE* fp, LegacyStageData* d, bool wantReplay) {
         }
         if (!items) break;
         if (wantReplay) {
-            int32_t words = in->ReadInt32();
-            if (words < 0) words = 0;
-            if ((uint64_t)words > in->Remaining() / 4) words = (int32_t)(in->Remaining() / 4);
-            d->m_Replay.resize((size_t)words);
-            if (words) in->Read(d->m_Replay.data(), (size_t)words * 4);
+            if (!ReadReplayWords(d->m_Replay, *in)) {
+                StageReadFailedForMemory();
+                break;
+            }
             d->m_bReplay = true;
         }
         ok = 1;
@@ -185,11 +174,18 @@ static int ConvertLegacyCell(StageCell* target, const LegacyStageCell& source) {
     item.m_nSound = (int8_t)source.m_Item[25];
     ItemRecord owner{};
     owner.m_hMessage = LegacyTextHandle(source);
-    owner.m_nMessageLength = item.m_nMessageLength;
     const char* text = GetItemMessage(&owner);
+    const int32_t length = item.m_nMessageLength;
     FreeItemMessage(&item);
-    if (text && item.m_nMessageLength > 0) return SetItemMessage(&item, text);
-    item.m_nMessageLength = 0;
+    if (!text || length <= 0) {
+        item.m_nMessageLength = 0;
+        return 1;
+    }
+    // The copy has the stored length, as the current reader allocates it.
+    char* copy = AllocItemMessage(&item, length);
+    if (!copy) return 0;
+    memcpy(copy, text, (size_t)std::min(length, GetItemMessageSize(&owner)));
+    copy[length - 1] = '\0';
     return 1;
 }
 
@@ -261,8 +257,7 @@ int ConvertLegacyStage(LegacyStageData& d, StageHeader* header, StageCells& grid
         grid.resize(count);
         if (editor) undo.resize(count);
     } catch (const std::bad_alloc&) {
-        StageErrMesBox("メモリ不足により、ファイルの読み込みに失敗しました！");
-        PMsg_Post(g_hWndMain, WM_CLOSE, 0, 0);
+        StageReadFailedForMemory();
         return 0;
     }
     memset((void*)grid.data(), 0, count * sizeof(StageCell));
@@ -305,7 +300,7 @@ int ImportLegacyStageFile(StageHeader* header, StageCells& grid, StageCells& pal
                           StageCells& undo, bool editor) {
     LegacyStageData* d = new (std::nothrow) LegacyStageData;
     if (!d) return 0;
-    FILE* fp = PFile_Open(path, "rb");
+    FILE* fp = PFile_OpenRegular(path);
     int ok = fp && ReadLegacyStageStream(fp, d, replay != nullptr);
     if (fp) fclose(fp);
     if (ok) {

@@ -2,6 +2,7 @@
 #include "stage/loader.h"
 #include "stage/records.h"
 #include "stage/stage_file.h"
+#include "scenes/replay.h"
 #include "platform/p_file.h"
 #include "shell/app.h"
 #include "shell/bitmap_list.h"
@@ -12,20 +13,58 @@
 #include "platform/p_system.h"
 #include "platform/p_test.h"
 #include "platform/p_window.h"
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <utility>
 
 StageLoader g_StageLoader;
 
-StageLoader::~StageLoader() { m_Thread.Stop(); }
+// The records of one load while the worker reads into them. Two owners, the waiting thread and
+// the worker; the last one to let go frees it.
+struct StageLoadJob {
+    StageHeader m_Header;
+    StageCells m_Grid, m_Palette, m_Undo;
+    PenNames m_szNames[3];
+    Replay m_Replay;
+    bool m_bReplay;
+    bool m_bEditor;
+    char m_szPath[260];
+    StageReadProc m_lpfnRead;
+    int m_nResult = 0;
+    std::atomic<int> m_bDone{0};
+    std::atomic<int> m_bClosing{0};
+    std::atomic<int> m_nOwners{2};
+
+    void Release() {
+        if (m_nOwners.fetch_sub(1) == 1) {
+            FreeItemMessages(m_Grid, true);
+            FreeItemMessages(m_Palette, true);
+            FreeItemMessages(m_Undo, true);
+            delete this;
+        }
+    }
+};
+
+StageLoader::~StageLoader() {
+    m_Thread.Stop();
+    if (m_lpJob && m_lpJob->m_bDone.load()) {
+        m_lpJob->Release();
+        m_lpJob = nullptr;
+    }
+}
+
+int StageLoader::IsBusy() const { return m_lpJob && !m_lpJob->m_bDone.load(); }
 
 // ---- boxes asked for by the loader thread ----
 // The worker leaves its text here and waits; the UI thread's wait loop shows it.
 namespace {
 enum { BOX_NONE = 0, BOX_ASKED = 1, BOX_SHOWING = 2, BOX_DONE = 3 };
 thread_local bool t_bLoaderThread = false;
+thread_local StageLoadJob* t_lpJob = nullptr;
 std::mutex s_BoxLock;
 std::atomic<int> s_nBoxState{BOX_NONE};
 char s_szBoxText[1024];
@@ -85,10 +124,16 @@ int StageErrMesBoxF(const char* format, ...) {
     return StageErrMesBox(buf);
 }
 
-void StageMemErrMesBox(void) {
-    StageErrMesBox("メモリが不足しています！");
+// A memory failure of the reader closes the program: the waiting thread must not say more.
+static void CloseForMemory(const char* text) {
+    if (t_lpJob) t_lpJob->m_bClosing.store(1);
+    StageErrMesBox(text);
     PMsg_Post(g_hWndMain, WM_CLOSE, 0, 0);
 }
+
+void StageMemErrMesBox(void) { CloseForMemory("メモリが不足しています！"); }
+
+void StageReadFailedForMemory(void) { CloseForMemory("メモリ不足により、ファイルの読み込みに失敗しました！"); }
 
 // ---- the loader ----
 
@@ -96,11 +141,15 @@ void SetStageLoaderReader(StageReadProc proc) { s_lpfnReader = proc; }
 
 void StageLoaderThreadProc(void) {
     t_bLoaderThread = true;
-    StageLoader& l = g_StageLoader;
-    StageReadProc read = s_lpfnReader ? s_lpfnReader : ReadStageFile;
-    l.m_nResult = read(l.m_lpHeader, *l.m_lpGrid, *l.m_lpPalette, l.m_lpBlockNames, l.m_lpCharacterNames,
-                       l.m_lpItemNames, l.m_lpReplay, l.m_szPath, *l.m_lpUndo, l.m_bEditor);
-    l.m_bRunning.store(0);
+    // The job stays the loader's current one until this thread has ended.
+    StageLoadJob* job = g_StageLoader.m_lpJob;
+    t_lpJob = job;
+    job->m_nResult = job->m_lpfnRead(&job->m_Header, job->m_Grid, job->m_Palette, job->m_szNames[0],
+                                     job->m_szNames[1], job->m_szNames[2], job->m_bReplay ? &job->m_Replay : nullptr,
+                                     job->m_szPath, job->m_Undo, job->m_bEditor);
+    t_lpJob = nullptr;
+    job->m_bDone.store(1);
+    job->Release();
 }
 
 // The drawing layer's part of the notice: a cleared screen with "^ﾛｰﾄﾞ@ﾁｭｳ" in a framed window
@@ -112,13 +161,45 @@ void ShowStageLoadingNotice(void) {
     g_SceneManager.Present();
 }
 
+namespace {
+// The caller's records go to the job before the worker starts and come back after it ended;
+// the grids and the replay's words move with their storage.
+void GiveToJob(StageLoader& l, StageLoadJob* job) {
+    job->m_Header = *l.m_lpHeader;
+    l.m_lpGrid->swap(job->m_Grid);
+    l.m_lpPalette->swap(job->m_Palette);
+    l.m_lpUndo->swap(job->m_Undo);
+    memcpy(job->m_szNames[0], l.m_lpBlockNames, sizeof(PenNames));
+    memcpy(job->m_szNames[1], l.m_lpCharacterNames, sizeof(PenNames));
+    memcpy(job->m_szNames[2], l.m_lpItemNames, sizeof(PenNames));
+    if (l.m_lpReplay) l.m_lpReplay->m_Input.swap(job->m_Replay.m_Input);
+}
+
+void TakeFromJob(StageLoader& l, StageLoadJob* job) {
+    *l.m_lpHeader = job->m_Header;
+    l.m_lpGrid->swap(job->m_Grid);
+    l.m_lpPalette->swap(job->m_Palette);
+    l.m_lpUndo->swap(job->m_Undo);
+    memcpy(l.m_lpBlockNames, job->m_szNames[0], sizeof(PenNames));
+    memcpy(l.m_lpCharacterNames, job->m_szNames[1], sizeof(PenNames));
+    memcpy(l.m_lpItemNames, job->m_szNames[2], sizeof(PenNames));
+    if (l.m_lpReplay) l.m_lpReplay->m_Input.swap(job->m_Replay.m_Input);
+}
+}  // namespace
+
 int StageLoader::Load(StageHeader* header, StageCells& grid, StageCells& palette, PenNames blockNames,
                       PenNames characterNames, PenNames itemNames, Replay* replay, const char* path,
                       StageCells& undo, bool editor) {
     m_bTimedOut = 0;
-    if (m_bRunning.load()) return 0;
+    m_bClosing = 0;
+    if (IsBusy()) return 0;
     m_Thread.Close();
-    if (strlen(path) >= sizeof m_szPath) return 0;
+    if (m_lpJob) {
+        m_lpJob->Release();
+        m_lpJob = nullptr;
+    }
+    // A folder, a FIFO or a device is no stage: the worker would wait on it for ever.
+    if (strlen(path) >= sizeof m_szPath || !PFile_IsRegularFile(path)) return 0;
     m_lpHeader = header;
     m_lpGrid = &grid;
     m_lpPalette = &palette;
@@ -130,14 +211,25 @@ int StageLoader::Load(StageHeader* header, StageCells& grid, StageCells& palette
     m_lpUndo = &undo;
     m_bEditor = editor;
     m_nResult = 0;
+    StageLoadJob* job = new (std::nothrow) StageLoadJob;
+    if (!job) return 0;
+    job->m_bReplay = replay != nullptr;
+    job->m_bEditor = editor;
+    memcpy(job->m_szPath, m_szPath, sizeof m_szPath);
+    job->m_lpfnRead = s_lpfnReader ? s_lpfnReader : ReadStageFile;
     // The worker never touches the display: the notice comes first.
     if (editor) ShowStageLoadingNotice();
-    m_bRunning.store(1);
+    GiveToJob(*this, job);
+    m_lpJob = job;
     if (!m_Thread.Start(StageLoaderThreadProc)) {
-        m_bRunning.store(0);
+        TakeFromJob(*this, job);
+        m_lpJob = nullptr;
+        job->m_nOwners.store(1);
+        job->Release();
         return 0;
     }
     uint32_t start = PSys_TimeMs();
+    bool quit = false;
     for (;;) {
         // A WM_CLOSE dispatched below runs WorkerThread::Stop, which waits and closes the handle.
         if (!m_Thread.m_hThread || m_Thread.IsFinished()) break;
@@ -145,9 +237,10 @@ int StageLoader::Load(StageHeader* header, StageCells& grid, StageCells& palette
         if (PMsg_Peek(&msg, 1)) {
             if (msg.message == WM_QUIT) {
                 PMsg_PostQuit((int)msg.wParam);
-                // The program is ending: the stage records must not be freed under the reader.
+                // The program is ending: wait for the reader before anything is torn down.
                 m_Thread.Stop();
-                return 0;
+                quit = true;
+                break;
             }
             PMsg_Translate(&msg);
             PMsg_Dispatch(&msg);
@@ -158,23 +251,33 @@ int StageLoader::Load(StageHeader* header, StageCells& grid, StageCells& palette
             ErrMesBoxF("メモリ不足により、ファイルの読み込みに失敗しました！");
             PMsg_Post(g_hWndMain, WM_CLOSE, 0, 0);
             m_bTimedOut = 1;
-            return 0;
+            m_bClosing = 1;
+            return 0;   // the worker keeps its job; the caller's grids stay empty
         }
         PTest_CallFrameHook();
         PSys_Sleep(1);
     }
-    if (m_bRunning.load()) return 0;   // let go by a stop that gave up waiting
+    if (!job->m_bDone.load()) {
+        // Let go by a stop that gave up waiting: the job stays with the worker.
+        m_bClosing = 1;
+        return 0;
+    }
     m_Thread.Close();
-    return m_nResult != 0;
+    TakeFromJob(*this, job);
+    m_nResult = job->m_nResult;
+    m_bClosing = job->m_bClosing.load();
+    m_lpJob = nullptr;
+    job->Release();
+    return !quit && m_nResult != 0;
 }
 
 // Tries one candidate; 1 loaded, 0 not there or not loaded, -1 the load ran out of time.
 static int TryCandidate(const char* candidate) {
-    if (!PFile_Exists(candidate) || PFile_IsDirectory(candidate)) return 0;
+    if (!PFile_Exists(candidate)) return 0;
     if (g_StageLoader.Load(&g_StageHeader, g_StageCells, g_PaletteCells, g_szBlockNames, g_szCharacterNames,
                            g_szItemNames, nullptr, candidate, g_UndoCells, false))
         return 1;
-    return g_StageLoader.m_bTimedOut ? -1 : 0;
+    return g_StageLoader.m_bClosing ? -1 : 0;
 }
 
 int LoadStageByBaseName(const char* name) {

@@ -3,7 +3,6 @@
 #pragma once
 #include "stage/stage.h"
 #include "shell/worker_thread.h"
-#include <atomic>
 #include <cstdint>
 
 struct Replay;
@@ -14,10 +13,13 @@ typedef int (*StageReadProc)(StageHeader* header, StageCells& grid, StageCells& 
 
 constexpr uint32_t STAGE_LOAD_LIMIT_MS = 10000;
 
+struct StageLoadJob;
+
 struct StageLoader {
     WorkerThread m_Thread;
     int m_nResult;
-    // The ten arguments of the load, owned by the worker while it runs.
+    // The ten arguments of the load. Their records are handed to the worker's own job for the
+    // read and come back when the worker has ended.
     StageHeader* m_lpHeader;
     StageCells* m_lpGrid;
     StageCells* m_lpPalette;
@@ -28,16 +30,22 @@ struct StageLoader {
     char m_szPath[260];
     StageCells* m_lpUndo;
     bool m_bEditor;
-    // Set while the worker runs; cleared just after m_nResult is written.
-    std::atomic<int> m_bRunning;
+    // The records the worker reads into; kept by the worker until it ends, also when the wait
+    // lets it go, so nothing it writes is freed under it.
+    StageLoadJob* m_lpJob;
     // 1 when the last load ran into the time limit (the program is then closing).
     int m_bTimedOut;
+    // 1 when the last load ended in a way that closes the program (the time limit, no memory).
+    int m_bClosing;
 
-    // Reads the file on the loader thread; 1 when the read succeeded. The editor flag shows
-    // the loading notice first. No load starts while a worker of an earlier load still runs.
+    // Reads the file on the loader thread; 1 when the read succeeded. Only a regular file is
+    // handed to the worker. The editor flag shows the loading notice first. No load starts
+    // while a worker of an earlier load still runs.
     int Load(StageHeader* header, StageCells& grid, StageCells& palette, PenNames blockNames,
              PenNames characterNames, PenNames itemNames, Replay* replay, const char* path, StageCells& undo,
              bool editor);
+    // 1 while the worker of the last load has not ended.
+    int IsBusy() const;
     ~StageLoader();
 };
 

@@ -265,6 +265,8 @@ int GetItemMessageSize(const ItemRecord* item);
 // Frees the old text and gives the item a zeroed buffer of length bytes (length > 0); sets
 // m_nMessageLength. Null (with the memory box and WM_CLOSE) when memory runs out.
 char* AllocItemMessage(ItemRecord* item, int32_t length);
+// The same, but an item whose text buffer has exactly length bytes keeps it, with its old bytes.
+char* ReuseItemMessage(ItemRecord* item, int32_t length);
 // Gives the item a copy of text (null or "" = no message); 1 on success.
 int SetItemMessage(ItemRecord* item, const char* text);
 void FreeItemMessage(ItemRecord* item);
@@ -299,6 +301,8 @@ int StageErrMesBox(const char* text);
 int StageErrMesBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "メモリが不足しています！" and WM_CLOSE to the main window.
 void StageMemErrMesBox(void);
+// "メモリ不足により、ファイルの読み込みに失敗しました！" and WM_CLOSE to the main window.
+void StageReadFailedForMemory(void);
 
 // ---- grid operations ----
 
@@ -336,5 +340,7 @@ int LoadStageBackground(SD* target, const StageHeader* header);
 // Releases g_SD's background surface and builds it again from g_StageHeader.
 int RebuildStageBackground(void);
 
-// Free physical memory as the resize check sees it (tests may replace it; null = the system's).
+// Free physical memory as the resize check and the reader see it (tests may replace it; null =
+// the system's).
 void SetStageMemoryProbe(unsigned (*probe)(void));
+unsigned GetStageFreeMemory(void);

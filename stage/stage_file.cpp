@@ -1,14 +1,17 @@
-// Stage, replay and palette files. The reader reads into temporaries and hands them over only
-// when the whole file is accepted; every count, length and index read is bounded first.
+// Stage, replay and palette files. The reader keeps the caller's records until the header is
+// accepted and then reads into their storage; every count, length and index read is bounded
+// first.
 #include "stage/stage_file.h"
 #include "stage/legacy.h"
 #include "stage/params.h"
 #include "scenes/replay.h"
 #include "shell/app.h"
+#include "shell/paths.h"
 #include "platform/p_file.h"
 #include "platform/p_window.h"
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <new>
 
 int StageWidthShift(int width) {
@@ -30,20 +33,27 @@ static int WriteFailed(const char* path) {
     return 0;
 }
 
-static void WriteSlots(const ActionEntry* slots, StageOutput& out) {
+// The used slots, each as one entry of its index and its 30 bytes, placed straight into the
+// stream after head bytes of the record.
+static void WriteRecordWithSlots(const void* head, size_t headSize, const ActionEntry* slots, StageOutput& out) {
+    constexpr size_t kEntry = 4 + sizeof(ActionEntry);
+    uint8_t* p = out.Claim(headSize + 4 + SLOT_COUNT * kEntry);
+    if (headSize) memcpy(p, head, headSize);
+    uint8_t* entry = p + headSize + 4;
     int32_t n = 0;
-    for (int s = 0; s < SLOT_COUNT; ++s) n += IsSlotUsed(slots[s]);
-    out.WriteInt32(n);
-    for (int s = 0; s < SLOT_COUNT; ++s)
+    for (int32_t s = 0; s < SLOT_COUNT; ++s)
         if (IsSlotUsed(slots[s])) {
-            out.WriteInt32(s);
-            out.Write(&slots[s], sizeof(ActionEntry));
+            memcpy(entry, &s, 4);
+            memcpy(entry + 4, &slots[s], sizeof(ActionEntry));
+            entry += kEntry;
+            ++n;
         }
+    memcpy(p + headSize, &n, 4);
+    out.Advance((size_t)(entry - p));
 }
 
 void WriteCharacterRecord(const CharacterRecord* character, StageOutput& out) {
-    out.Write(character, CHARACTER_HEAD_SIZE);
-    WriteSlots(character->m_Actions, out);
+    WriteRecordWithSlots(character, CHARACTER_HEAD_SIZE, character->m_Actions, out);
 }
 
 void WriteItemRecord(const ItemRecord* item, StageOutput& out) {
@@ -55,7 +65,7 @@ void WriteItemRecord(const ItemRecord* item, StageOutput& out) {
     int32_t length = text ? GetItemMessageSize(item) : 0;
     out.WriteInt32(length);
     if (length > 0) out.Write(text, (size_t)length);
-    WriteSlots(item->m_Actions, out);
+    WriteRecordWithSlots(nullptr, 0, item->m_Actions, out);
 }
 
 void WritePaletteData(StageOutput& out, const StageCells& palette, const PenNames blockNames,
@@ -77,27 +87,30 @@ int WriteStageFile(const StageHeader* header, const StageCells& grid, const Stag
     out->Write(g_szCurrentVersion, 4);
     WritePaletteData(*out, palette, blockNames, characterNames, itemNames);
     out->Write(header, sizeof(StageHeader));
-    int width = header->m_nWidth, height = header->m_nHeight;
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < width; ++c)
-            out->Write(&CheckedCellAt(grid, CellIndex(header, c, r)).m_Block, sizeof(BlockRecord));
+    // The grid's order is the file's row-major order (the width is 1 << width shift); a grid
+    // shorter than its header names writes its cell 0 for the cells it lacks.
+    const size_t cells = (size_t)header->m_nWidth * (size_t)header->m_nHeight;
+    auto at = [&](size_t i) -> const StageCell& { return i < grid.size() ? grid[i] : CheckedCellAt(grid, (long long)i); };
+    int32_t counts[2] = {0, 0};
+    for (size_t i = 0; i < cells; ++i) {
+        const StageCell& cell = at(i);
+        out->Write(&cell.m_Block, sizeof(BlockRecord));
+        counts[0] += HasCharacter(cell);
+        counts[1] += HasItem(cell);
+    }
+    const size_t width = (size_t)header->m_nWidth;
     for (int part = 0; part < 2; ++part) {
-        auto present = [part](const StageCell& cell) { return part == 0 ? HasCharacter(cell) : HasItem(cell); };
-        int32_t count = 0;
-        for (int r = 0; r < height; ++r)
-            for (int c = 0; c < width; ++c) count += present(CheckedCellAt(grid, CellIndex(header, c, r)));
-        out->WriteInt32(count);
-        for (int r = 0; r < height; ++r)
-            for (int c = 0; c < width; ++c) {
-                const StageCell& cell = CheckedCellAt(grid, CellIndex(header, c, r));
-                if (!present(cell)) continue;
-                out->WriteUInt16((uint16_t)c);
-                out->WriteUInt16((uint16_t)r);
-                if (part == 0)
-                    WriteCharacterRecord(&cell.m_Character, *out);
-                else
-                    WriteItemRecord(&cell.m_Item, *out);
-            }
+        out->WriteInt32(counts[part]);
+        for (size_t i = 0; i < cells; ++i) {
+            const StageCell& cell = at(i);
+            if (part == 0 ? !HasCharacter(cell) : !HasItem(cell)) continue;
+            uint16_t place[2] = {(uint16_t)(i % width), (uint16_t)(i / width)};
+            out->Write(place, sizeof place);
+            if (part == 0)
+                WriteCharacterRecord(&cell.m_Character, *out);
+            else
+                WriteItemRecord(&cell.m_Item, *out);
+        }
     }
     if (replay) {
         out->WriteInt32((int32_t)replay->m_Input.size());
@@ -120,6 +133,55 @@ int WritePaletteFile(const StageCells& palette, const PenNames blockNames, const
 
 // ---- reading ----
 
+int ReadItemMessageText(ItemRecord* item, int32_t length, StageInput& in) {
+    // A text the file cannot hold any more stays unread, like every record past the end.
+    if (length <= 0 || (uint64_t)length > in.Remaining()) {
+        FreeItemMessage(item);
+        item->m_nMessageLength = 0;
+        if (length > 0) in.Skip((size_t)length);
+        return 1;
+    }
+    int32_t keep = length;
+    char text[MESSAGE_LIMIT];
+    if (length > MESSAGE_LIMIT) {
+        // Cut to the longest run of whole characters that leaves room for the NUL.
+        in.Read(text, MESSAGE_LIMIT);
+        in.Skip((size_t)(length - MESSAGE_LIMIT));
+        int32_t n = 0;
+        while (n < MESSAGE_LIMIT - 1) {
+            int32_t c = IsSjisLead((unsigned char)text[n]) ? 2 : 1;
+            if (n + c > MESSAGE_LIMIT - 1) break;
+            n += c;
+        }
+        keep = n + 1;
+    }
+    char* stored = ReuseItemMessage(item, keep);
+    if (!stored) return 0;
+    if (length > MESSAGE_LIMIT)
+        memcpy(stored, text, (size_t)keep - 1);
+    else
+        in.Read(stored, (size_t)length);
+    stored[keep - 1] = '\0';
+    return 1;
+}
+
+int ReadReplayWords(std::vector<int32_t>& words, StageInput& in) {
+    int32_t count = in.ReadInt32();
+    if (count < 0) count = 0;
+    uint64_t present = in.Remaining() / 4;
+    size_t total = (size_t)count;
+    if ((uint64_t)count > present) total = (size_t)std::max<uint64_t>(present, std::min<int32_t>(count, REPLAY_WORD_LIMIT));
+    size_t read = (size_t)std::min<uint64_t>(total, present);
+    try {
+        words.resize(total);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (read) in.Read(words.data(), read * 4);
+    if (total > read) memset(words.data() + read, 0, (total - read) * 4);
+    return 1;
+}
+
 namespace {
 
 // One file being read: its stream, its version and the empty slots unnamed slots receive.
@@ -127,7 +189,6 @@ struct StageReader {
     StageInput& m_In;
     int m_nVersion;
     ActionEntry m_EmptyPlayerSlot{}, m_EmptyOtherSlot{}, m_EmptyItemSlot{};
-    bool m_bRefused = false;
 
     StageReader(StageInput& in, const char version[4]) : m_In(in), m_nVersion(FileVersionNumber(version)) {
         CharacterRecord c{};
@@ -138,57 +199,65 @@ struct StageReader {
         MakeEmptySlot(&m_EmptyItemSlot, EDITSTATE_ITEMPAGE, nullptr);
     }
 
-    void ReadSlots(ActionEntry* slots, const ActionEntry& empty) {
-        bool named[SLOT_COUNT] = {};
-        int32_t n = m_In.ReadInt32();
-        for (int32_t i = 0; i < n && !m_In.Ended(); ++i) {
-            int32_t index = m_In.ReadInt32();
-            ActionEntry e;
-            if (!m_In.Read(&e, sizeof e)) break;
-            if (index < 0 || index >= SLOT_COUNT) continue;
-            slots[index] = e;
-            named[index] = true;
+    // Every slot is written: the n named ones from the file, the others with the empty slot.
+    void ReadSlots(ActionEntry* slots, int32_t n, const ActionEntry& empty) {
+        constexpr size_t kEntry = 4 + sizeof(ActionEntry);
+        unsigned named = 0;
+        const uint8_t* p = n > 0 && n <= SLOT_COUNT ? m_In.Take((size_t)n * kEntry) : nullptr;
+        if (p) {
+            for (int32_t i = 0; i < n; ++i, p += kEntry) {
+                int32_t index;
+                memcpy(&index, p, 4);
+                if (index < 0 || index >= SLOT_COUNT) continue;
+                memcpy(&slots[index], p + 4, sizeof(ActionEntry));
+                named |= 1u << index;
+            }
+        } else {
+            // Many entries, or a file that ends among them: one at a time.
+            for (int32_t i = 0; i < n && !m_In.Ended(); ++i) {
+                int32_t index = m_In.ReadInt32();
+                ActionEntry e;
+                if (!m_In.Read(&e, sizeof e)) break;
+                if (index < 0 || index >= SLOT_COUNT) continue;
+                slots[index] = e;
+                named |= 1u << index;
+            }
         }
-        for (int s = 0; s < SLOT_COUNT; ++s)
-            if (!named[s]) slots[s] = empty;
+        if (named != (1u << SLOT_COUNT) - 1)
+            for (int s = 0; s < SLOT_COUNT; ++s)
+                if (!(named & (1u << s))) slots[s] = empty;
+    }
+
+    // A record's head and the int32 after it.
+    int32_t ReadHead(void* head, size_t size) {
+        int32_t n;
+        if (const uint8_t* p = m_In.Take(size + 4)) {
+            memcpy(head, p, size);
+            memcpy(&n, p + size, 4);
+            return n;
+        }
+        m_In.Read(head, size);
+        return m_In.ReadInt32();
     }
 
     void ReadCharacter(CharacterRecord* c) {
-        memset(c, 0, sizeof *c);
-        m_In.Read(c, CHARACTER_HEAD_SIZE);
+        int32_t n = ReadHead(c, CHARACTER_HEAD_SIZE);
         if (m_nVersion < 96) {
             int g = c->m_nGroup;
             c->m_nGroup = (int8_t)(g == 0 ? 0 : g == 1 ? 3 : (g >= 2 && g <= 32) ? g + 4 : (g >= 33 && g <= 63) ? g + 33 : 126);
         }
-        ReadSlots(c->m_Actions, c->m_nKind == CHARKIND_OTHER ? m_EmptyOtherSlot : m_EmptyPlayerSlot);
+        ReadSlots(c->m_Actions, n, c->m_nKind == CHARKIND_OTHER ? m_EmptyOtherSlot : m_EmptyPlayerSlot);
     }
 
-    // 0 when the record cannot be accepted (a text longer than any message, or no memory).
+    // 0 only when memory runs out for the text. A text buffer the item has already is used
+    // again when it has the size the file asks for.
     int ReadItem(ItemRecord* item) {
-        FreeItemMessage(item);
-        memset(item, 0, sizeof *item);
-        m_In.Read(item, ITEM_HEAD_SIZE);
-        item->m_hMessage = 0;
-        int32_t length = m_In.ReadInt32();
-        item->m_nMessageLength = 0;
-        if (length > MESSAGE_LIMIT) {
-            m_bRefused = true;
-            return 0;
-        }
-        if (length > 0) {
-            if ((uint64_t)length > m_In.Remaining()) {
-                m_In.Skip((size_t)length);
-                return 1;
-            }
-            char* text = AllocItemMessage(item, length);
-            if (!text) {
-                m_bRefused = true;
-                return 0;
-            }
-            m_In.Read(text, (size_t)length);
-            text[length - 1] = '\0';
-        }
-        ReadSlots(item->m_Actions, m_EmptyItemSlot);
+        const uint32_t held = item->m_hMessage;
+        int32_t length = ReadHead(item, ITEM_HEAD_SIZE);
+        item->m_hMessage = held;
+        memset(item->m_Reserved2, 0, sizeof item->m_Reserved2);
+        if (!ReadItemMessageText(item, length, m_In)) return 0;
+        ReadSlots(item->m_Actions, m_In.ReadInt32(), m_EmptyItemSlot);
         return 1;
     }
 
@@ -205,19 +274,13 @@ struct StageReader {
     }
 };
 
-// Everything one file holds, before it is handed over.
-struct StageFileData {
+// The part of a file read before its header is accepted: nothing of the caller's changes yet.
+struct StageFileHead {
     char m_szVersion[4] = {};
-    StageHeader m_Header{};
-    StageCells m_Grid, m_Palette, m_Undo;
+    StageCells m_Palette;
     PenNames m_szNames[3] = {};
-    std::vector<int32_t> m_Replay;
 
-    ~StageFileData() {
-        FreeItemMessages(m_Grid, true);
-        FreeItemMessages(m_Palette, true);
-        FreeItemMessages(m_Undo, true);
-    }
+    ~StageFileHead() { FreeItemMessages(m_Palette, true); }
 };
 
 bool SizeZeroed(StageCells& cells, size_t count) {
@@ -228,11 +291,6 @@ bool SizeZeroed(StageCells& cells, size_t count) {
     }
     if (count) memset((void*)cells.data(), 0, count * sizeof(StageCell));
     return true;
-}
-
-void ReadFailedForMemory() {
-    StageErrMesBox("メモリ不足により、ファイルの読み込みに失敗しました！");
-    PMsg_Post(g_hWndMain, WM_CLOSE, 0, 0);
 }
 
 // Refuses a header whose size or background cannot be used and brings the other fields into
@@ -270,90 +328,146 @@ bool AcceptHeader(StageHeader* h) {
     return true;
 }
 
-// Reads a whole stage or replay file into d; 1 when accepted.
-int ParseStageFile(StageInput& in, StageFileData& d, bool wantReplay, bool editor) {
-    in.Read(d.m_szVersion, 4);
-    d.m_szVersion[3] = '\0';
-    StageReader r(in, d.m_szVersion);
-    if (!SizeZeroed(d.m_Palette, PEN_COUNT)) {
-        ReadFailedForMemory();
+// Storage a grid needs for count cells beyond what it holds; storage more than twice the need
+// is given back instead of kept.
+size_t StorageToAdd(StageCells& cells, size_t count) {
+    if (cells.capacity() > 2 * count + 1024) {
+        FreeItemMessages(cells, true);
+        StageCells().swap(cells);
+    }
+    return count > cells.capacity() ? count * sizeof(StageCell) : 0;
+}
+
+// Makes cells count cells long, reusing its storage; the cells are zero from first on, those
+// before it keep what they held, their texts too when keepTexts is set (every other text is
+// freed). False when memory runs out.
+bool PrepareGrid(StageCells& cells, size_t count, size_t* first, bool keepTexts) {
+    if (!keepTexts || count > cells.capacity()) {
+        FreeItemMessages(cells, false);
+    } else {
+        for (size_t i = count; i < cells.size(); ++i) FreeCellMessage(&cells[i]);
+    }
+    if (count > cells.capacity()) StageCells().swap(cells);   // no copy of the old cells
+    *first = std::min(cells.size(), count);
+    try {
+        cells.resize(count);   // new cells are zero
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void EmptyGrids(StageCells& grid, StageCells& undo) {
+    FreeItemMessages(grid, true);
+    FreeItemMessages(undo, true);
+}
+
+// Reads a whole stage or replay file into the caller's records; see ReadStageStream.
+int ParseStageFile(StageInput& in, StageHeader* header, StageCells& grid, StageCells& palette, PenNames blockNames,
+                   PenNames characterNames, PenNames itemNames, Replay* replay, StageCells& undo, bool editor) {
+    StageFileHead head;
+    in.Read(head.m_szVersion, 4);
+    head.m_szVersion[3] = '\0';
+    StageReader r(in, head.m_szVersion);
+    if (!SizeZeroed(head.m_Palette, PEN_COUNT)) {
+        StageReadFailedForMemory();
         return 0;
     }
-    if (!r.ReadPalette(d.m_Palette, d.m_szNames)) return 0;
-    in.Read(&d.m_Header, sizeof(StageHeader));
-    StageHeader* h = &d.m_Header;
-    if (!AcceptHeader(h)) return 0;
-    uint64_t cells = (uint64_t)h->m_nWidth * (uint64_t)h->m_nHeight;
-    // A file too short for its block parts is no stage; this also keeps a few bytes from
-    // asking for the memory of the largest grid.
-    if (in.Remaining() < cells * sizeof(BlockRecord)) return 0;
-    if (!SizeZeroed(d.m_Grid, (size_t)cells) || (editor && !SizeZeroed(d.m_Undo, (size_t)cells))) {
-        ReadFailedForMemory();
+    if (!r.ReadPalette(head.m_Palette, head.m_szNames)) return 0;
+    StageHeader h;
+    in.Read(&h, sizeof h);
+    if (!AcceptHeader(&h)) return 0;
+
+    // The memory check comes before any storage is asked for: a short file may name the
+    // largest grid.
+    const size_t cells = (size_t)h.m_nWidth * (size_t)h.m_nHeight;
+    uint64_t need = StorageToAdd(grid, cells) + (editor ? StorageToAdd(undo, cells) : 0);
+    size_t dirtyGrid = 0, dirtyUndo = 0;
+    if ((need && GetStageFreeMemory() < need) || !PrepareGrid(grid, cells, &dirtyGrid, true) ||
+        (editor && !PrepareGrid(undo, cells, &dirtyUndo, false))) {
+        EmptyGrids(grid, undo);
+        StageReadFailedForMemory();
         return 0;
     }
-    for (int row = 0; row < h->m_nHeight; ++row)
-        for (int c = 0; c < h->m_nWidth; ++c) in.Read(&d.m_Grid[(size_t)CellIndex(h, c, row)].m_Block, sizeof(BlockRecord));
+    if (editor) {
+        memset((void*)undo.data(), 0, dirtyUndo * sizeof(StageCell));
+    } else {
+        FreeItemMessages(undo, true);
+        StageCells().swap(undo);   // the game has no use for its storage
+    }
+
+    *header = h;
+    palette.swap(head.m_Palette);   // the old pens are freed with head
+    memcpy(blockNames, head.m_szNames[0], sizeof(PenNames));
+    memcpy(characterNames, head.m_szNames[1], sizeof(PenNames));
+    memcpy(itemNames, head.m_szNames[2], sizeof(PenNames));
+    memcpy(g_szFileVersion, head.m_szVersion, 4);
+
+    // Row-major file order is the grid's order (the width is 1 << width shift). A cell that
+    // held an earlier stage has its part zeroed when the list passes it by, so a part the
+    // list fills is written once; lists out of order still land where they name.
+    StageCell* cell = grid.data();
+    for (size_t i = 0; i < cells; ++i) in.Read(&cell[i].m_Block, sizeof(BlockRecord));
+    auto clear = [&](int part, size_t from, size_t to) {
+        for (size_t i = from; i < to && i < dirtyGrid; ++i) {
+            if (part == 0) {
+                memset(&cell[i].m_Character, 0, sizeof(CharacterRecord));
+                memset(cell[i].m_Reserved, 0, sizeof cell[i].m_Reserved);
+            } else {
+                FreeItemMessage(&cell[i].m_Item);
+                memset(&cell[i].m_Item, 0, sizeof(ItemRecord));
+            }
+        }
+    };
     for (int part = 0; part < 2; ++part) {
         int32_t count = in.ReadInt32();
         if ((uint64_t)count > cells) count = count < 0 ? 0 : (int32_t)cells;
+        size_t passed = 0;   // cells before this are zeroed or filled
         for (int32_t i = 0; i < count; ++i) {
-            int column = in.ReadUInt16(), row = in.ReadUInt16();
-            if (in.Ended()) break;
-            long long index = (column < h->m_nWidth && row < h->m_nHeight) ? CellIndex(h, column, row) : -1;
-            StageCell& cell = CheckedCellAt(d.m_Grid, index);
-            if (part == 0)
-                r.ReadCharacter(&cell.m_Character);
-            else if (!r.ReadItem(&cell.m_Item))
+            uint16_t place[2];
+            if (!in.Read(place, sizeof place)) break;
+            // An entry off the grid lands on cell 0, as CheckedCellAt has it.
+            const bool inside = place[0] < h.m_nWidth && place[1] < h.m_nHeight;
+            const size_t index = inside ? (size_t)CellIndex(&h, place[0], place[1]) : 0;
+            if (!inside) TraceOutOfArray();
+            // Lists usually go cell by cell: ask for the part of a cell ahead.
+            if (index + 4 < cells) {
+                const char* ahead = part == 0 ? (const char*)&cell[index + 4].m_Character : (const char*)&cell[index + 4].m_Item;
+                for (size_t line = 0; line < sizeof(ItemRecord); line += 64) __builtin_prefetch(ahead + line, 1);
+            }
+            if (index >= passed) {
+                clear(part, passed, index);
+                if (part == 0) memset(cell[index].m_Reserved, 0, sizeof cell[index].m_Reserved);
+                passed = index + 1;
+            }
+            if (part == 0) {
+                r.ReadCharacter(&cell[index].m_Character);
+            } else if (!r.ReadItem(&cell[index].m_Item)) {
+                EmptyGrids(grid, undo);
                 return 0;
+            }
         }
+        clear(part, passed, cells);
     }
-    if (wantReplay) {
-        int32_t words = in.ReadInt32();
-        if (words < 0) words = 0;
-        if ((uint64_t)words > in.Remaining() / 4) words = (int32_t)(in.Remaining() / 4);
-        try {
-            d.m_Replay.resize((size_t)words);
-        } catch (const std::bad_alloc&) {
-            ReadFailedForMemory();
-            return 0;
-        }
-        if (words) in.Read(d.m_Replay.data(), (size_t)words * 4);
+    if (replay && !ReadReplayWords(replay->m_Input, in)) {
+        EmptyGrids(grid, undo);
+        StageReadFailedForMemory();
+        return 0;
     }
     return 1;
-}
-
-void HandOverNames(PenNames from[3], PenNames blockNames, PenNames characterNames, PenNames itemNames) {
-    memcpy(blockNames, from[0], sizeof(PenNames));
-    memcpy(characterNames, from[1], sizeof(PenNames));
-    memcpy(itemNames, from[2], sizeof(PenNames));
 }
 
 }  // namespace
 
 int ReadStageStream(FILE* fp, StageHeader* header, StageCells& grid, StageCells& palette, PenNames blockNames,
                     PenNames characterNames, PenNames itemNames, Replay* replay, StageCells& undo, bool editor) {
-    StageFileData* d = new (std::nothrow) StageFileData;
-    if (!d) {
-        ReadFailedForMemory();
+    StageInput* in = new (std::nothrow) StageInput(fp);
+    if (!in) {
+        StageReadFailedForMemory();
         return 0;
     }
-    int ok;
-    {
-        StageInput* in = new (std::nothrow) StageInput(fp);
-        ok = in && ParseStageFile(*in, *d, replay != nullptr, editor);
-        delete in;
-    }
-    if (ok) {
-        // Hand over: the old records end up in d and are freed with it.
-        grid.swap(d->m_Grid);
-        palette.swap(d->m_Palette);
-        undo.swap(d->m_Undo);
-        HandOverNames(d->m_szNames, blockNames, characterNames, itemNames);
-        *header = d->m_Header;
-        memcpy(g_szFileVersion, d->m_szVersion, 4);
-        if (replay) replay->m_Input.swap(d->m_Replay);
-    }
-    delete d;
+    int ok = ParseStageFile(*in, header, grid, palette, blockNames, characterNames, itemNames, replay, undo, editor);
+    delete in;
     return ok;
 }
 
@@ -363,7 +477,7 @@ int ReadStageFile(StageHeader* header, StageCells& grid, StageCells& palette, Pe
     if (IsLegacyStagePath(path))
         return ImportLegacyStageFile(header, grid, palette, blockNames, characterNames, itemNames, replay, path,
                                      undo, editor);
-    FILE* fp = PFile_Open(path, "rb");
+    FILE* fp = PFile_OpenRegular(path);
     if (!fp) return 0;
     int ok = ReadStageStream(fp, header, grid, palette, blockNames, characterNames, itemNames, replay, undo, editor);
     fclose(fp);
@@ -372,11 +486,11 @@ int ReadStageFile(StageHeader* header, StageCells& grid, StageCells& palette, Pe
 
 int ReadPaletteStream(FILE* fp, StageCells& palette, PenNames blockNames, PenNames characterNames,
                       PenNames itemNames) {
-    StageFileData* d = new (std::nothrow) StageFileData;
+    StageFileHead* d = new (std::nothrow) StageFileHead;
     StageInput* in = d ? new (std::nothrow) StageInput(fp) : nullptr;
     int ok = 0;
     if (!in) {
-        ReadFailedForMemory();
+        StageReadFailedForMemory();
     } else {
         in->Read(d->m_szVersion, 4);
         d->m_szVersion[3] = '\0';
@@ -384,7 +498,9 @@ int ReadPaletteStream(FILE* fp, StageCells& palette, PenNames blockNames, PenNam
         ok = SizeZeroed(d->m_Palette, PEN_COUNT) && r.ReadPalette(d->m_Palette, d->m_szNames);
         if (ok) {
             palette.swap(d->m_Palette);
-            HandOverNames(d->m_szNames, blockNames, characterNames, itemNames);
+            memcpy(blockNames, d->m_szNames[0], sizeof(PenNames));
+            memcpy(characterNames, d->m_szNames[1], sizeof(PenNames));
+            memcpy(itemNames, d->m_szNames[2], sizeof(PenNames));
             memcpy(g_szFileVersion, d->m_szVersion, 4);
         }
     }
@@ -395,7 +511,7 @@ int ReadPaletteStream(FILE* fp, StageCells& palette, PenNames blockNames, PenNam
 
 int ReadPaletteFile(StageCells& palette, PenNames blockNames, PenNames characterNames, PenNames itemNames,
                     const char* path) {
-    FILE* fp = PFile_Open(path, "rb");
+    FILE* fp = PFile_OpenRegular(path);
     if (!fp) return 0;
     int ok = ReadPaletteStream(fp, palette, blockNames, characterNames, itemNames);
     fclose(fp);

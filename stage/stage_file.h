@@ -3,6 +3,7 @@
 #include "stage/file_io.h"
 #include "stage/stage.h"
 #include <cstdio>
+#include <vector>
 
 struct Replay;
 
@@ -11,9 +12,13 @@ struct Replay;
 int WriteStageFile(const StageHeader* header, const StageCells& grid, const StageCells& palette,
                    const PenNames blockNames, const PenNames characterNames, const PenNames itemNames,
                    const Replay* replay, const char* path);
-// Reads a stage or replay file (an older-format extension is imported); 1 on success. The
-// records change only when the whole file was accepted; with the editor flag the undo grid is
-// sized like the stage grid and zeroed, otherwise emptied. The replay's cursor is left alone.
+// Reads a stage or replay file (an older-format extension is imported); 1 on success. Only a
+// regular file is read. A file that cannot be opened or whose header is refused leaves every
+// record as it was; once the header is accepted the file is read into the records' storage,
+// and a file that ends early reads with the counts and records it could not hold as zero.
+// Running out of memory shows the box, posts WM_CLOSE and leaves both grids empty. With the
+// editor flag the undo grid is sized like the stage grid and zeroed, otherwise emptied. The
+// replay's cursor is left alone.
 int ReadStageFile(StageHeader* header, StageCells& grid, StageCells& palette, PenNames blockNames,
                   PenNames characterNames, PenNames itemNames, Replay* replay, const char* path,
                   StageCells& undo, bool editor);
@@ -38,8 +43,18 @@ void WriteItemRecord(const ItemRecord* item, StageOutput& out);
 int ReadCharacterRecord(CharacterRecord* character, StageInput& in);
 int ReadItemRecord(ItemRecord* item, StageInput& in);
 
-// Longest message text a file may hold, NUL included.
+// Longest message text kept from a file, NUL included.
 constexpr int MESSAGE_LIMIT = 2048;
+// Most input words a replay is given when its count runs past the end of its file: an hour of
+// the fastest stage (120 frames of 10 logic steps a second).
+constexpr int32_t REPLAY_WORD_LIMIT = 120 * 10 * 3600;
+// The message text of an item's file form, length bytes at the stream: no text for a length of
+// 0 or below or one past the end of the file; a longer text than MESSAGE_LIMIT is cut on a
+// character boundary. The text's buffer is allocated with the length kept. 0 when memory runs out.
+int ReadItemMessageText(ItemRecord* item, int32_t length, StageInput& in);
+// The input words at the end of a replay file: the count, the words the file holds and zero
+// words for the rest of the count, up to REPLAY_WORD_LIMIT words. 0 when memory runs out.
+int ReadReplayWords(std::vector<int32_t>& words, StageInput& in);
 // 1 when the extension of path begins with "stg3_" or "rpl3_".
 int IsLegacyStagePath(const char* path);
 // Width shift of a stage width 32..512, -1 for any other width.

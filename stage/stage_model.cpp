@@ -83,10 +83,8 @@ uint32_t StoreAlloc(int32_t size, char** text) {
     return (s.m_nGeneration << HANDLE_INDEX_BITS) | (index + 1);
 }
 
-void StoreFree(uint32_t handle) {
-    if (!handle) return;
-    MessageStore& st = Store();
-    std::lock_guard<std::mutex> g(st.m_Lock);
+// The caller holds the store's lock.
+void StoreFreeLocked(MessageStore& st, uint32_t handle) {
     MessageSlot* s = st.Find(handle);
     if (!s) return;
     delete[] s->m_lpText;
@@ -95,6 +93,13 @@ void StoreFree(uint32_t handle) {
     s->m_nGeneration = (s->m_nGeneration + 1) & HANDLE_GENERATION_MASK;
     --st.m_nLive;
     st.m_Free.push_back((uint32_t)(s - st.m_Slots.data()));
+}
+
+void StoreFree(uint32_t handle) {
+    if (!handle) return;
+    MessageStore& st = Store();
+    std::lock_guard<std::mutex> g(st.m_Lock);
+    StoreFreeLocked(st, handle);
 }
 
 }  // namespace
@@ -129,8 +134,16 @@ void FreeItemMessage(ItemRecord* item) {
 void FreeCellMessage(StageCell* cell) { FreeItemMessage(&cell->m_Item); }
 
 void FreeItemMessages(StageCells& cells, bool clear) {
-    for (StageCell& c : cells)
-        if (c.m_Item.m_hMessage) FreeItemMessage(&c.m_Item);
+    MessageStore& st = Store();
+    {
+        // One lock for the whole grid.
+        std::lock_guard<std::mutex> g(st.m_Lock);
+        for (StageCell& c : cells)
+            if (c.m_Item.m_hMessage) {
+                StoreFreeLocked(st, c.m_Item.m_hMessage);
+                c.m_Item.m_hMessage = 0;
+            }
+    }
     if (clear) cells.clear();
 }
 
@@ -158,6 +171,19 @@ char* AllocItemMessage(ItemRecord* item, int32_t length) {
     item->m_hMessage = h;
     item->m_nMessageLength = length;
     return text;
+}
+
+char* ReuseItemMessage(ItemRecord* item, int32_t length) {
+    if (item->m_hMessage && length > 0) {
+        MessageStore& st = Store();
+        std::lock_guard<std::mutex> g(st.m_Lock);
+        MessageSlot* s = st.Find(item->m_hMessage);
+        if (s && s->m_nSize == length) {
+            item->m_nMessageLength = length;
+            return s->m_lpText;
+        }
+    }
+    return AllocItemMessage(item, length);
 }
 
 int SetItemMessage(ItemRecord* item, const char* text) {

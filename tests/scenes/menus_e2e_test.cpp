@@ -6,6 +6,8 @@
 #include "shell/input.h"
 #include "shell/scene_manager.h"
 #include "stage/stage.h"
+#include "stage/loader.h"
+#include "stage/records.h"
 #include "stage/stage_file.h"
 #include "platform/p_bitmap.h"
 #include "platform/p_filedialog.h"
@@ -13,6 +15,8 @@
 #include "platform/p_test.h"
 #include <gtest/gtest.h>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <iterator>
 #include <functional>
 #include <string>
@@ -167,6 +171,82 @@ TEST(Menus, TitleWorldListStageEditPlayAndExit) {
         if (expected[i] == "MUSIC 2 ") EXPECT_EQ(0u, notes[i].find("MUSIC 2 ")) << i;
         else EXPECT_EQ(expected[i], notes[i]) << i;
     }
+}
+
+// Names a user may choose under "ｱｿﾌﾞ": one Shift-JIS cannot hold and a folder are refused by
+// the chooser, a FIFO and a broken file by the loader with a box while the menu stays, and a
+// name with 0x5C trail bytes plays as the first of its series.
+TEST(Menus, UserStageNamesThroughTheChooserAndTheLoader) {
+    EnterGameDir();
+    WriteWindowedSystemIni();
+    WriteUserStage("user_data\\stg3\\mine.stg3k450");
+    const std::string good = ReadFile("user_data/stg3/mine.stg3k450");
+    // "café" in UTF-8, the form this system's file names take.
+    WriteFile("user_data/stg3/caf\xC3\xA9.stg3k450", good);
+    WriteFile(Utf8("user_data/stg3/洞窟-1予.stg3k450"), good);
+    WriteFile("user_data/stg3/bad.stg3k450", "450");
+    ASSERT_EQ(0, mkfifo("user_data/stg3/pipe.stg3k450", 0600));
+    std::filesystem::create_directories("user_data/stg3/dir.stg3k450");
+    PFileDlg_ScriptAnswerUtf8("caf\xC3\xA9.stg3k450", 0);
+    PFileDlg_ScriptAnswer("dir.stg3k450", 0);
+    PFileDlg_ScriptAnswer("pipe.stg3k450", 0);
+    PFileDlg_ScriptAnswer("bad.stg3k450", 0);
+    PFileDlg_ScriptAnswer("洞窟-1予.stg3k450", 0);
+    PTest_SetNotes(1);
+    Pictures pic;
+    ASSERT_TRUE(pic.title && pic.window && pic.palette);
+
+    const std::vector<Step> steps = {
+        {TITLE, nullptr, {VK_DOWN, VK_DOWN, 'Z'}},
+        {EDIT_MENU, nullptr, {'Z'}},   // café and the folder refused, the FIFO chosen
+        {EDIT_MENU, nullptr, {'Z'}},   // the broken file
+        {EDIT_MENU, nullptr, {'Z'}},
+        {PLAY,
+         [&](const std::vector<uint32_t>&) {
+             EXPECT_STREQ(".\\user_data\\stg3\\洞窟-1予.stg3k450", g_szPlayFile);
+             EXPECT_STREQ(".\\user_data\\stg3\\洞窟.", g_FileState.m_szSeriesFile);
+             EXPECT_EQ(1, g_FileState.m_bSeries);
+         },
+         {VK_ESCAPE}},
+    };
+    size_t step = 0;
+    std::vector<int> pending;
+    int releaseAt = -1, releaseKey = 0;
+    int rc = RunGame(
+        [&](int frame) {
+            if (releaseAt == frame) KeyUp(releaseKey);
+            if (releaseAt >= frame) return;
+            if (g_StageLoader.IsBusy()) return;   // the loader's wait, not a frame of the menu
+            if (!pending.empty()) {
+                releaseKey = pending.front();
+                pending.erase(pending.begin());
+                KeyDown(releaseKey);
+                releaseAt = frame + 1;
+                return;
+            }
+            if (step >= steps.size()) return;
+            std::vector<uint32_t> sc = Screen();
+            if (Classify(sc, pic) != steps[step].wait) return;
+            if (steps[step].check) steps[step].check(sc);
+            pending = steps[step].keys;
+            ++step;
+        },
+        2000);
+    EXPECT_EQ(0, rc);
+    EXPECT_EQ(steps.size(), step) << "stopped waiting at step " << step;
+
+    ASSERT_EQ(3, PFileDlg_RecordCount());
+    EXPECT_EQ(2, PFileDlg_Record(0)->refused);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_EQ("エラー|「.\\user_data\\stg3\\pipe.stg3k450」の読み込みに失敗しました！", boxes[0]);
+    EXPECT_EQ("エラー|「.\\user_data\\stg3\\bad.stg3k450」の読み込みに失敗しました！", boxes[1]);
+    std::vector<std::string> effects;
+    for (int i = 0; i < PTest_NoteCount(); ++i)
+        if (std::string(PTest_NoteAt(i)).rfind("SE ", 0) == 0) effects.push_back(PTest_NoteAt(i));
+    // Down, down, choose; then choose and the error sound twice; choose.
+    const std::vector<std::string> expected = {"SE 0", "SE 0", "SE 1", "SE 1", "SE 3", "SE 1", "SE 3", "SE 1"};
+    EXPECT_EQ(expected, effects);
 }
 
 TEST(Menus, WorldListPagesTwelveWorlds) {

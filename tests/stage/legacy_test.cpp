@@ -186,6 +186,35 @@ TEST(Legacy, RefusedOlderFilesChangeNothing) {
     EXPECT_EQ(g_StageHeader.m_nWidth, 64);
 }
 
+// The older reader follows the current one's rules: texts keep their stored length, longer
+// ones are cut on a character boundary, and a file ending inside its blocks still imports.
+TEST(Legacy, EdgeRulesMatchTheCurrentReader) {
+    const std::string whole = TwentyFourWide();
+    // The file ends with the last item's text of 10 bytes and its slot count.
+    const std::string front = whole.substr(0, whole.size() - 4 - 10 - 4);
+    auto withText = [&](const std::string& text) {
+        int32_t len = (int32_t)text.size();
+        return front + std::string((const char*)&len, 4) + text + std::string(4, '\0');
+    };
+    std::string longText = std::string(2046, 'x') + "表" + std::string(900, 'y');
+    struct Case { const char* what; std::string bytes; int size; std::string text; } cases[] = {
+        {"stored length", withText(std::string("hi\0junk\0more!!!", 16)), 16, "hi"},
+        {"long text", withText(longText), 2047, std::string(2046, 'x')},
+        // Names, pens' blocks, characters and items (pen 5 with a text of 4), the header.
+        {"ends inside the blocks", whole.substr(0, 4 + 3 * 65 * 32 + 65 * 16 + 65 * 25 + 65 * 34 + 4 + 304 + 1000), -1, ""},
+    };
+    for (const Case& c : cases) {
+        NewDefaultStage();
+        harness::WriteFile("user_data/old.stg3_210", c.bytes);
+        ASSERT_TRUE(ReadGlobalStage("user_data\\old.stg3_210")) << c.what;
+        if (c.size < 0) continue;
+        const ItemRecord& item = Cell(3, 3).m_Item;
+        EXPECT_EQ(GetItemMessageSize(&item), c.size) << c.what;
+        EXPECT_EQ(item.m_nMessageLength, c.size) << c.what;
+        EXPECT_EQ(std::string(GetItemMessage(&item)), c.text) << c.what;
+    }
+}
+
 TEST(Legacy, BaseNameFallsBackToTheOlderFile) {
     NewDefaultStage();
     harness::WriteFile("user_data/cave-3.stg3_210", TwentyFourWide());

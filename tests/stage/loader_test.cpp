@@ -9,6 +9,9 @@
 #include "platform/p_test.h"
 #include "platform/p_window.h"
 #include <atomic>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 
 using namespace stagetest;
@@ -72,24 +75,78 @@ TEST(Loader, ReadsARealFileOnItsThread) {
 
 TEST(Loader, GivesUpAfterTenSecondsAndTellsATimeOutApart) {
     NewDefaultStage();
+    Cell(4, 4).m_Item.m_nGraphic = 3;
+    SetItemMessage(&Cell(4, 4).m_Item, "text");
     ASSERT_TRUE(WriteGlobalStage("user_data\\a.stg3k450"));
     SetStageLoaderReader(HeldReader);
     uint32_t start = PSys_TimeMs();
     EXPECT_EQ(LoadGlobal("user_data\\a.stg3k450"), 0);
     EXPECT_GE(PSys_TimeMs() - start, STAGE_LOAD_LIMIT_MS);
     EXPECT_EQ(g_StageLoader.m_bTimedOut, 1);
+    EXPECT_EQ(g_StageLoader.m_bClosing, 1);
     ASSERT_EQ(PDlg_RecordCount(), 1);
     EXPECT_EQ(PDlg_Record(0)->text, "メモリ不足により、ファイルの読み込みに失敗しました！");
     // No second load while the first worker still owns the records.
     EXPECT_EQ(LoadGlobal("user_data\\a.stg3k450"), 0);
+    // The program shuts down around the worker it let go: what it frees is not what the worker
+    // reads into, and the worker's records go with it.
+    EXPECT_TRUE(g_StageCells.empty());
+    ReleaseStageGrids();
+    ReleasePaletteCells();
     s_bRelease = true;
     g_StageLoader.m_Thread.Stop();
+    for (int i = 0; i < 5000 && g_StageLoader.IsBusy(); ++i) PSys_Sleep(1);
+    EXPECT_FALSE(g_StageLoader.IsBusy());
+    EXPECT_TRUE(g_StageCells.empty());
+    // The next load collects the job of the one let go.
     SetStageLoaderReader(nullptr);
     EXPECT_EQ(LoadGlobal("user_data\\a.stg3k450"), 1);
+    EXPECT_STREQ(GetItemMessage(&Cell(4, 4).m_Item), "text");
+    EXPECT_EQ(GetMessageCount(), 1u);
+}
+
+// Only a regular file reaches the worker; anything else fails at once and changes nothing.
+TEST(Loader, RefusesWhatIsNoRegularFileBeforeTheWorkerStarts) {
+    NewDefaultStage();
+    ASSERT_TRUE(WriteGlobalStage("user_data\\a.stg3k450"));
+    ASSERT_EQ(mkfifo("user_data/pipe.stg3k450", 0600), 0);
+    std::filesystem::create_directories("user_data/folder.stg3k450");
+    harness::WriteFile("user_data/caf?.stg3k450", Bytes("user_data/a.stg3k450"));
+    ASSERT_EQ(symlink("a.stg3k450", "user_data/link.stg3k450"), 0);
+    static std::atomic<int> s_nStarted;
+    s_nStarted = 0;
+    SetStageLoaderReader([](StageHeader* h, StageCells& g, StageCells& p, PenNames b, PenNames c, PenNames i,
+                            Replay* r, const char* path, StageCells& u, bool e) {
+        ++s_nStarted;
+        return ReadStageFile(h, g, p, b, c, i, r, path, u, e);
+    });
+    struct Case { const char* path; int ok; } cases[] = {
+        {"user_data\\pipe.stg3k450", 0}, {"user_data\\folder.stg3k450", 0}, {"user_data\\none.stg3k450", 0},
+        {"user_data\\caf\x82.stg3k450", 0},   // no character of Shift-JIS: never "caf?"
+        {"user_data\\link.stg3k450", 1},
+    };
+    for (const Case& c : cases) {
+        s_nStarted = 0;
+        NewStage(&g_StageHeader, g_StageCells, g_UndoCells);
+        uint32_t start = PSys_TimeMs();
+        EXPECT_EQ(LoadGlobal(c.path), c.ok) << c.path;
+        EXPECT_EQ(s_nStarted.load(), c.ok) << c.path;
+        EXPECT_LT(PSys_TimeMs() - start, 1000u) << c.path;
+        EXPECT_EQ(g_StageLoader.m_bClosing, 0) << c.path;
+        EXPECT_EQ(g_StageCells.size(), 480u) << c.path;
+        // The readers refuse them the same way when called on their own.
+        if (!c.ok) {
+            EXPECT_FALSE(ReadGlobalStage(c.path)) << c.path;
+        }
+    }
+    SetStageLoaderReader(nullptr);
+    EXPECT_FALSE(ReadPaletteFile(g_PaletteCells, g_szBlockNames, g_szCharacterNames, g_szItemNames,
+                                 "user_data\\pipe.stg3k450"));
 }
 
 TEST(Loader, BoxesOfTheWorkerAreShownByTheWaitingThreadWithTheClockStill) {
     NewDefaultStage();
+    harness::WriteFile("user_data/a.stg3k450", "450");
     SetStageLoaderReader([](StageHeader*, StageCells&, StageCells&, PenNames, PenNames, PenNames, Replay*,
                             const char*, StageCells&, bool) {
         StageErrMesBox("from the worker");

@@ -229,12 +229,12 @@ TEST(StageFile, HostileFilesReadOrAreRefusedSafely) {
         return ReadGlobalStage(kFile, r, true);
     };
 
-    // Cut at every section boundary and at many points between: before the end of the block
-    // parts the file is refused, after it the rest reads as empty.
-    for (size_t cut = 0; cut < good.size(); cut += (cut < blocksEnd ? 997 : 13)) {
+    // Cut at many points: before the end of the header the file is refused, after it the
+    // rest reads as empty.
+    for (size_t cut = 0; cut < good.size(); cut += (cut < header ? 997 : 13)) {
         Replay r;
         int ok = read(good.substr(0, cut), &r);
-        EXPECT_EQ(ok, cut >= blocksEnd ? 1 : 0) << cut;
+        EXPECT_EQ(ok, cut >= header + 456 ? 1 : 0) << cut;
         EXPECT_LE(r.m_Input.size(), 2u);
     }
     EXPECT_EQ(GetMessageCount() < 100, true);
@@ -245,7 +245,6 @@ TEST(StageFile, HostileFilesReadOrAreRefusedSafely) {
         {"negative character count", blocksEnd, -5, -1},
         {"huge slot count of pen 0", 4 + 3 * 65 * 32 + 65 * 16 + 33, 0x40000000, 0},
         {"negative slot count of pen 0", 4 + 3 * 65 * 32 + 65 * 16 + 33, -1, 1},
-        {"replay count beyond the file", good.size() - 12, 0x7FFFFFFF, 1},
     };
     for (const Case& c : cases) {
         std::string bytes = good;
@@ -259,11 +258,10 @@ TEST(StageFile, HostileFilesReadOrAreRefusedSafely) {
         EXPECT_LE(g_StageCells.size(), 480u) << c.what;
     }
 
-    // A message length above any message is refused; past the end of the file it reads empty.
+    // A negative message length is no message; a text past the end of the file leaves the
+    // header unread.
     size_t pen0Item = Layout(good).m_nItems[0];
     std::string bytes = good;
-    put32(bytes, pen0Item + 34, 2049);
-    EXPECT_FALSE(read(bytes)) << "long message";
     put32(bytes, pen0Item + 34, -9);
     EXPECT_TRUE(read(bytes)) << "a negative length is no message";
     bytes = good.substr(0, pen0Item + 38);
@@ -276,6 +274,141 @@ TEST(StageFile, HostileFilesReadOrAreRefusedSafely) {
     memcpy(&bytes[blocksEnd + 4], far, 4);
     ASSERT_TRUE(read(bytes));
     EXPECT_EQ(g_StageCells[0].m_Character.m_nGraphic, g_PaletteCells[3].m_Character.m_nGraphic);
+}
+
+// The reader's rules for files that end early, over-long texts and replays that claim more
+// words than they hold.
+TEST(StageFile, EdgeRulesKeepTheStage) {
+    FillSampleStage();
+    std::string longText(2046, 'a');
+    longText += "ソ";   // its second byte would be the 2048th: the cut falls before it
+    longText += std::string(60, 'b');
+    SetItemMessage(&Cell(9, 2).m_Item, longText.c_str());
+    Replay replay;
+    replay.m_Input = {7, 8};
+    ASSERT_TRUE(WriteGlobalStage(kFile, &replay));
+    std::string good = Bytes(kFileNative);
+    const size_t header = PaletteEnd(good);
+    auto put32 = [](std::string& s, size_t at, int32_t v) { memcpy(&s[at], &v, 4); };
+
+    // A file that ends inside its block part: the blocks it holds, zero cells and no lists after.
+    NewStage(&g_StageHeader, g_StageCells, g_UndoCells);
+    harness::WriteFile(kFileNative, good.substr(0, header + 456 + 16 * 40 + 5));
+    ASSERT_TRUE(ReadGlobalStage(kFile));
+    EXPECT_EQ(g_StageCells.size(), 480u);
+    EXPECT_EQ(Cell(20, 3).m_Block.m_nGraphic, 0);
+    EXPECT_NE(Cell(0, 0).m_Block.m_nGraphic, 0);
+    for (const StageCell& c : g_StageCells) EXPECT_FALSE(HasCharacter(c) || HasItem(c));
+    EXPECT_EQ(GetMessageCount(), 1u);   // pen 4's text
+
+    // The over-long text is cut on a character boundary and the rest of the file still reads.
+    harness::WriteFile(kFileNative, good);
+    ASSERT_TRUE(ReadGlobalStage(kFile));
+    EXPECT_EQ(GetItemMessageSize(&Cell(9, 2).m_Item), 2047);
+    EXPECT_EQ(Cell(9, 2).m_Item.m_nMessageLength, 2047);
+    EXPECT_EQ(std::string(GetItemMessage(&Cell(9, 2).m_Item)), longText.substr(0, 2046));
+    EXPECT_EQ(Cell(1, 13).m_Character.m_Actions[4].m_nKey, -2);
+
+    // Replay words: those present, then zero words up to the count, bounded.
+    struct Case { int32_t count; size_t size; } cases[] = {{2, 2}, {5, 5}, {0x7FFFFFFF, (size_t)REPLAY_WORD_LIMIT}, {-4, 0}};
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        put32(bytes, bytes.size() - 12, c.count);
+        harness::WriteFile(kFileNative, bytes);
+        Replay r;
+        ASSERT_TRUE(ReadGlobalStage(kFile, &r)) << c.count;
+        ASSERT_EQ(r.m_Input.size(), c.size) << c.count;
+        for (size_t i = 0; i < c.size; ++i) EXPECT_EQ(r.m_Input[i], i < 2 ? 7 + (int)i : 0) << c.count << " " << i;
+    }
+
+    // The memory check comes before the grid is sized: a short file naming a larger grid than
+    // memory holds is refused with the box, without asking for the storage.
+    std::string big = good.substr(0, header + 456);
+    int32_t size[6] = {0, 128 * 32, 128, 7, 64 * 32, 64};
+    memcpy(&big[header], size, sizeof size);
+    harness::WriteFile(kFileNative, big);
+    StageCells().swap(g_StageCells);
+    SetStageMemoryProbe([]() -> unsigned { return 1u << 20; });
+    PDlg_ClearRecords();
+    EXPECT_FALSE(ReadGlobalStage(kFile));
+    ASSERT_EQ(PDlg_RecordCount(), 1);
+    EXPECT_EQ(PDlg_Record(0)->text, "メモリ不足により、ファイルの読み込みに失敗しました！");
+    EXPECT_EQ(g_StageCells.capacity(), 0u);
+    SetStageMemoryProbe([]() -> unsigned { return 0xFFFFFFFFu; });
+    ASSERT_TRUE(ReadGlobalStage(kFile, nullptr, true));
+    EXPECT_EQ(g_StageCells.size(), 128u * 64);
+    EXPECT_EQ(g_UndoCells.size(), 128u * 64);
+    SetStageMemoryProbe(nullptr);
+}
+
+// A read keeps the records' storage and texts where it can: over any earlier stage it must give
+// exactly what a read into empty records gives, lists out of order included.
+TEST(StageFile, ReadingOverAnEarlierStageGivesWhatAFreshReadGives) {
+    auto fullStage = [](int width, int height, const char* text) {
+        NewStage(&g_StageHeader, g_StageCells, g_UndoCells);
+        SetStageWidth(&g_StageHeader, g_StageCells, width, &g_UndoCells);
+        SetStageHeight(&g_StageHeader, g_StageCells, height, &g_UndoCells);
+        for (StageCell& c : g_StageCells) {
+            CopyStageCell(&c, &g_PaletteCells[3]);
+            c.m_Item.m_nGraphic = 4;
+            SetItemMessage(&c.m_Item, text);
+        }
+    };
+    FillSampleStage();
+    SetStageMemoryProbe([]() -> unsigned { return 0xFFFFFFFFu; });
+    ASSERT_TRUE(WriteGlobalStage(kFile));
+    // The sample with its second character entry moved before the first: (1, 13) -> (2, 1).
+    std::string sample = Bytes(kFileNative);
+    size_t list = PaletteEnd(sample) + 456 + 32 * 15 * 16;
+    uint16_t before[2] = {2, 1};
+    memcpy(&sample[list + 4 + 4 + 33 + 4 + 34], before, 4);
+    harness::WriteFile("user_data/sample.stg3k450", sample);
+    fullStage(64, 20, "wide");
+    ASSERT_TRUE(WriteGlobalStage("user_data\\wide.stg3k450"));
+    fullStage(32, 15, "same size");
+    ASSERT_TRUE(WriteGlobalStage("user_data\\full.stg3k450"));
+
+    struct Case { const char* first; const char* second; } cases[] = {
+        {"wide", "sample"}, {"full", "sample"}, {"sample", "full"}, {"sample", "wide"}, {"full", "full"},
+    };
+    for (const Case& c : cases) {
+        for (bool editor : {false, true}) {
+            std::string first = std::string("user_data\\") + c.first + ".stg3k450";
+            std::string second = std::string("user_data\\") + c.second + ".stg3k450";
+            ASSERT_TRUE(ReadGlobalStage(first.c_str(), nullptr, editor));
+            ASSERT_TRUE(ReadGlobalStage(second.c_str(), nullptr, editor));
+            StageHeader h;
+            StageCells grid, palette, undo;
+            PenNames names[3];
+            ASSERT_TRUE(ReadStageFile(&h, grid, palette, names[0], names[1], names[2], nullptr, second.c_str(), undo, editor));
+            std::string what = std::string(c.first) + " then " + c.second + (editor ? " (editor)" : "");
+            ASSERT_EQ(g_StageCells.size(), grid.size()) << what;
+            EXPECT_EQ(g_UndoCells.size(), undo.size()) << what;
+            for (size_t i = 0; i < grid.size(); ++i) {
+                StageCell a, b;
+                memcpy((void*)&a, &g_StageCells[i], sizeof a);
+                memcpy((void*)&b, &grid[i], sizeof b);
+                a.m_Item.m_hMessage = b.m_Item.m_hMessage = 0;
+                ASSERT_EQ(memcmp(&a, &b, sizeof a), 0) << what << " cell " << i;
+                const char* ta = GetItemMessage(&g_StageCells[i].m_Item);
+                const char* tb = GetItemMessage(&grid[i].m_Item);
+                ASSERT_EQ(ta == nullptr, tb == nullptr) << what << " cell " << i;
+                if (ta) {
+                    EXPECT_STREQ(ta, tb) << what << " cell " << i;
+                }
+            }
+            for (const StageCell& u : g_UndoCells) {
+                ASSERT_TRUE(!HasBlock(u) && !u.m_Item.m_hMessage) << what;
+            }
+            for (StageCells* cells : {&grid, &palette, &undo}) FreeItemMessages(*cells, true);
+            size_t texts = 0;
+            for (const StageCell& cell : g_StageCells) texts += cell.m_Item.m_hMessage != 0;
+            for (const StageCell& cell : g_PaletteCells) texts += cell.m_Item.m_hMessage != 0;
+            EXPECT_EQ(GetMessageCount(), texts) << what;
+        }
+    }
+    EXPECT_EQ(CheckedCellAt(g_StageCells, 0).m_Item.m_nGraphic, 4);
+    SetStageMemoryProbe(nullptr);
 }
 
 TEST(StageFile, PaletteFilesRoundTrip) {
