@@ -3,6 +3,7 @@
 #include "platform/p_audio.h"
 #include <fluidsynth.h>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,8 @@ struct PMsgQueue {
     std::mutex m;
     std::condition_variable cv;
     std::deque<PMsg> q;
+    bool bWaiting = false;               // the reader waits for a message
+    std::condition_variable cvIdle;
 };
 
 PMsgQueue* PMsgQueue_Create(void) { return new (std::nothrow) PMsgQueue; }
@@ -41,10 +44,21 @@ int PMsgQueue_Post(PMsgQueue* q, uint32_t message, uintptr_t wParam, intptr_t lP
 
 int PMsgQueue_Get(PMsgQueue* q, PMsg* msg) {
     std::unique_lock<std::mutex> g(q->m);
-    q->cv.wait(g, [q] { return !q->q.empty(); });
+    if (q->q.empty()) {
+        q->bWaiting = true;
+        q->cvIdle.notify_all();
+        q->cv.wait(g, [q] { return !q->q.empty(); });
+        q->bWaiting = false;
+    }
     *msg = q->q.front();
     q->q.pop_front();
     return msg->message == WM_QUIT ? 0 : 1;
+}
+
+int PMsgQueue_TestWaitIdle(PMsgQueue* q, uint32_t timeoutMs) {
+    if (!q) return 0;
+    std::unique_lock<std::mutex> g(q->m);
+    return q->cvIdle.wait_for(g, std::chrono::milliseconds(timeoutMs), [q] { return q->q.empty() && q->bWaiting; });
 }
 
 // ---- SoundFont and synth ----

@@ -128,6 +128,10 @@ void PMidi_TestSetSoundFontDir(const char* dir);
 // at which it was given.
 typedef void (*PMidiTestLogFn)(void* user, uint64_t frame, uint32_t message);
 void PMidi_TestSetLog(PMidiTestLogFn fn, void* user);
+struct PMsgQueue;
+// Waits until the queue's reader has taken every message and waits for the next, so that it has
+// handled them all; 0 when that did not happen within timeoutMs.
+int PMsgQueue_TestWaitIdle(PMsgQueue* q, uint32_t timeoutMs);
 // Load modules from this folder instead of the program's (null: the program's).
 void PModule_TestSetFolder(const char* folder);
 

@@ -273,8 +273,11 @@ void MidiPlayer::OnPositionNotice(PMidiHdr* lpHdr) {
     PMidiEvent ev;
     memcpy(&ev, lpHdr->lpData + at, sizeof ev);
     if ((ev.dwEvent & 0xFFFFFF) == kEndEvent) {
+        // The end rewinds; only a player that is still playing starts over. A notice that
+        // arrives after a pause or a stop never starts the music again by itself.
+        const bool playing = m_nState == MIDISTATE_PLAYING;
         Stop(0);
-        if (m_bLoop) Play(true);
+        if (playing && m_bLoop) Play(true);
     } else if (m_dwReadPos < ImageEnd()) {
         QueueBuffer();
     }

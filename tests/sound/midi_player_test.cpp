@@ -1,11 +1,11 @@
 #include "sound/midi_player.h"
 #include "platform/p_audio.h"
+#include "platform/p_test.h"
 #include "shell/trace.h"
 #include "tests/harness/harness.h"
 #include "tests/sound/sound_util.h"
 #include <gtest/gtest.h>
 #include <cstring>
-#include <unistd.h>
 
 using namespace soundtest;
 
@@ -28,13 +28,13 @@ std::vector<Logged> TakeLog() {
     return g_log;
 }
 
-// Renders the offline mix in device-sized steps, giving the player's thread time to answer
-// its notices between steps.
-void RenderFrames(int frames) {
+// Renders the offline mix in device-sized steps; after each step the player's thread has
+// answered every notice the step gave it.
+void RenderFrames(MidiPlayer& player, int frames) {
     std::vector<int16_t> buf(1024 * 2);
     for (int done = 0; done < frames; done += 1024) {
         PAudio_Render(buf.data(), 1024);
-        usleep(300);
+        ASSERT_TRUE(PMsgQueue_TestWaitIdle(player.m_lpQueue, 10000)) << "the player's thread does not answer";
     }
 }
 
@@ -83,7 +83,7 @@ TEST(MidiStream, SequencesNotesBySampleTimeAcrossATempoChangeAndLoops) {
     MidiPlayer player("t.mid");
     ASSERT_NE(player.m_hStream, nullptr) << "no SoundFont or output";
     player.Play(true);
-    RenderFrames(44100 * 2);
+    RenderFrames(player, 44100 * 2);
     std::vector<Logged> log = TakeLog();
     ASSERT_GE(log.size(), 5u);
     EXPECT_EQ(log[0].frame, 0u);
@@ -100,11 +100,11 @@ TEST(MidiStream, SequencesNotesBySampleTimeAcrossATempoChangeAndLoops) {
     // Pause keeps the place: nothing new is given while paused.
     player.Stop(1);
     size_t before = TakeLog().size();
-    RenderFrames(44100);
+    RenderFrames(player, 44100);
     EXPECT_EQ(TakeLog().size(), before);
     EXPECT_EQ(player.State(), MIDISTATE_PAUSED);
     player.Play(true);
-    RenderFrames(44100);
+    RenderFrames(player, 44100);
     EXPECT_GT(TakeLog().size(), before);
     PMidi_TestSetLog(nullptr, nullptr);
 }
@@ -250,6 +250,31 @@ TEST(MidiPlayer, QueuesTwoBuffersRewindsOnStopAndResumesAfterPause) {
     int queued = 0;
     for (int i = 0; i < 2; ++i) queued += (PMidi_HeaderFlags(&p->m_lpHeaders[i]) & PMHDR_INQUEUE) ? 1 : 0;
     EXPECT_EQ(queued, 1);
+}
+
+// The end of the song reaches the player's thread after the UI has paused or stopped it: the
+// player rewinds and stays where the UI left it; only a playing, looping player starts over.
+TEST(MidiPlayer, ALateEndNoticeNeverRestartsAPausedOrStoppedPlayer) {
+    harness::EnterGameDir(false);
+    PAudio_TestSetOffline(1);
+    harness::WriteFile("short.mid", Smf(0, 96, {Notes(3, 1) + kEnd}));
+    struct Case { int before; bool loop; int after; } cases[] = {
+        {MIDISTATE_PLAYING, true, MIDISTATE_PLAYING}, {MIDISTATE_PLAYING, false, MIDISTATE_STOPPED},
+        {MIDISTATE_PAUSED, true, MIDISTATE_STOPPED}, {MIDISTATE_STOPPED, true, MIDISTATE_STOPPED},
+    };
+    for (const Case& c : cases) {
+        MidiPlayer player("short.mid");
+        ASSERT_NE(player.m_hStream, nullptr);
+        player.Play(c.loop);
+        if (c.before == MIDISTATE_PAUSED) player.Stop(1);
+        if (c.before == MIDISTATE_STOPPED) player.Stop(0);
+        // The first buffer holds the whole song: its last event is the end.
+        PMidiHdr* h = &player.m_lpHeaders[0];
+        __atomic_store_n(&h->dwOffset, h->dwBytesRecorded - (uint32_t)sizeof(PMidiEvent), __ATOMIC_RELEASE);
+        player.OnPositionNotice(h);
+        EXPECT_EQ(player.State(), c.after) << c.before << " " << c.loop;
+        EXPECT_EQ(player.ReadPosition(), player.ImageEnd()) << "rewound, the short song queued again";
+    }
 }
 
 TEST(MidiPlayer, PlayerListRefusesOtherExtensionsAfterDeletingThePlayer) {
