@@ -1,5 +1,7 @@
 // Single-instance lock: a named mutex as an advisory lock file (flock) in the user's runtime
-// folder. The lock goes with the process, also when it crashes.
+// folder, or else in a folder of the user's own in the temporary folder. Only folders and a
+// file no other user can change are used, and no link is followed. The lock goes with the
+// process, also when it crashes.
 #pragma once
 
 // Returns a handle (>= 0) or -1 when the lock file cannot be made. *alreadyExists is set to 1

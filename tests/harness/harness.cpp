@@ -47,6 +47,7 @@ std::string EnterGameDir(bool withData) {
     }
     MadeFolders().push_back(root);
     fs::create_directories(root + "/run");
+    fs::permissions(root + "/run", fs::perms::owner_all, fs::perm_options::replace);   // as a runtime folder is
     fs::create_directories(root + "/user_data");
     setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
