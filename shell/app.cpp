@@ -341,8 +341,9 @@ bool AppInit(PWND hwnd, int nCmdShow) {
     }
 
     ReadPlayRecord(&g_PlayRecord);
-    if (g_Construction.m_bWorldOpen) g_PlayRecord.m_nWorldOpen = g_Construction.m_nWorldMax;
-    if (g_Construction.m_bStageOpen) g_PlayRecord.m_nStageOpen = g_Construction.m_nStageMax;
+    // The counts index the record's arrays: bounded as the record's own reader bounds them.
+    if (g_Construction.m_bWorldOpen) g_PlayRecord.m_nWorldOpen = ClampRecordCount(g_Construction.m_nWorldMax);
+    if (g_Construction.m_bStageOpen) g_PlayRecord.m_nStageOpen = ClampRecordCount(g_Construction.m_nStageMax);
 
     SetDefaultJoyButton(g_Pad.m_wJoyButton);
     if (!LoadCustomKey("user_data\\CustomKey.dat", &g_CustomKey)) SetDefaultCustomKey(&g_CustomKey);
