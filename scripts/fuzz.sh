@@ -17,7 +17,9 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DGAME_FUZZ=ON -DCMAK
 cmake --build "$build" -j "$(nproc)"
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:report_error_type=1
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# A quarantine far larger than what one input frees, yet small enough that freed memory is
+# reused instead of fresh pages being faulted in for every input.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}
 export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0
 
 names=${FUZZ_TARGETS:-$(cd "$root/tests/fuzz" && ls *_fuzz.cpp | sed 's/\.cpp$//')}

@@ -1,6 +1,7 @@
 // The stage, replay and palette readers on arbitrary bytes: each reads or refuses, frees every
 // text it made, and an accepted stage is consistent with its header. The records live on from
-// input to input, as the program's own do.
+// input to input, as the program's own do. Form byte: see OpenStageBytes; bits 1 and 2 pick the
+// reader.
 #include "scenes/replay.h"
 #include "stage/stage.h"
 #include "stage/stage_file.h"
@@ -18,29 +19,36 @@ std::vector<uint8_t> EmptyPalettePrefix() {
     return p;
 }
 
+// The records one reader fills, kept from input to input as the program keeps its own.
+struct Records {
+    StageHeader header{};
+    StageCells grid, palette, undo;
+    PenNames names[3] = {};
+    Replay replay;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::vector<uint8_t> s_prefix = EmptyPalettePrefix();
-    static StageHeader s_header;
-    static StageCells s_grid, s_palette, s_undo;
-    static PenNames s_names[3];
-    static Replay s_replay;
+    // The game reads stages, the editor stages or replays with its undo grid, and palettes;
+    // bits 1 and 2 of the form byte choose which of them reads this input.
+    static Records s_game, s_editor, s_pens;
+    const int reader = size ? (data[0] >> 1) % 3 : 0;
+    Records& r = reader == 0 ? s_game : reader == 1 ? s_editor : s_pens;
     size_t before = GetMessageCount();
-    for (int pass = 0; pass < 3; ++pass) {
-        FILE* fp = OpenStageBytes(data, size, s_prefix);
-        if (!fp) return 0;
-        int ok = pass == 2 ? ReadPaletteStream(fp, s_palette, s_names[0], s_names[1], s_names[2])
-                           : ReadStageStream(fp, &s_header, s_grid, s_palette, s_names[0], s_names[1], s_names[2],
-                                             pass == 1 ? &s_replay : nullptr, s_undo, pass == 1);
-        fclose(fp);
-        if (ok && pass < 2) {
-            if (s_grid.size() != (size_t)s_header.m_nWidth * s_header.m_nHeight || s_palette.size() != PEN_COUNT)
-                __builtin_trap();
-            if (pass == 1 && s_undo.size() != s_grid.size()) __builtin_trap();
-        }
-        for (StageCells* cells : {&s_grid, &s_palette, &s_undo}) FreeItemMessages(*cells, false);
+    FILE* fp = OpenStageBytes(data, size, s_prefix);
+    if (!fp) return 0;
+    int ok = reader == 2 ? ReadPaletteStream(fp, r.palette, r.names[0], r.names[1], r.names[2])
+                         : ReadStageStream(fp, &r.header, r.grid, r.palette, r.names[0], r.names[1], r.names[2],
+                                           reader == 1 ? &r.replay : nullptr, r.undo, reader == 1);
+    fclose(fp);
+    if (ok && reader < 2) {
+        if (r.grid.size() != (size_t)r.header.m_nWidth * r.header.m_nHeight || r.palette.size() != PEN_COUNT)
+            __builtin_trap();
+        if (reader == 1 && r.undo.size() != r.grid.size()) __builtin_trap();
     }
+    for (StageCells* cells : {&r.grid, &r.palette, &r.undo}) FreeItemMessages(*cells, false);
     if (GetMessageCount() != before) __builtin_trap();
     return 0;
 }
