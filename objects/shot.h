@@ -43,6 +43,12 @@ static_assert(offsetof(ShotDefinition, m_nTeam) == offsetof(ActionEntry, m_nTeam
 static_assert(offsetof(ShotDefinition, m_nRange) == offsetof(ActionEntry, m_nRange) - 10);
 // The definition part of an entry.
 ShotDefinition* EntryShotDefinition(ActionEntry* entry);
+// A size factor byte of a record: 0 is 1, and the factor stays in 1..10.
+int ClampSizeFactor(int size);
+// Refreshes the screen rectangle by the object's own rule (the player's follows the camera).
+void RefreshScreenRect(GameObject* object);
+// The shot animation table (the sword's swing, a projectile's loop).
+extern AnimFrame* g_ShotAnimTable[2];
 
 // Serial ids of the characters a shot has hit.
 typedef std::vector<int> ShotHitList;

@@ -202,6 +202,8 @@ public:
     void KillPlayer();
     void RemoveCharacter(Enemy* character);
     void RemoveShot(ShotList* list, Shot* shot);
+    // The list that holds the shot: the player's shots or the characters' shots.
+    ShotList* ShotOwnerList(const Shot* shot);
     void CompactTeamLists();
 
     // ---- drawing ----
