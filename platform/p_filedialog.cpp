@@ -3,9 +3,14 @@
 #include "platform/p_dialog.h"
 #include "platform/p_events.h"
 #include "platform/p_file.h"
+#include "platform/p_window.h"
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -202,6 +207,7 @@ gboolean CancelTimer(gpointer user) {
         st->rec->shownFolder = f;
         g_free(f);
     }
+    gtk_window_get_size(GTK_WINDOW(st->dialog), &st->rec->shownWidth, &st->rec->shownHeight);
     gtk_dialog_response(GTK_DIALOG(st->dialog), GTK_RESPONSE_CANCEL);
     return G_SOURCE_REMOVE;
 }
@@ -210,6 +216,51 @@ void OnShown(GtkWidget*, gpointer user) { g_timeout_add(100, CancelTimer, user);
 
 int Message(PWND owner, const std::string& utf8, unsigned type) {
     return PDlg_MessageBox(owner, ToSjis(utf8).c_str(), ToSjis("ファイルの選択").c_str(), type);
+}
+
+// The work area of the monitor the game's window is on (of the first monitor without one).
+GdkRectangle WorkArea(GtkWidget* w, PWND owner) {
+    GdkRectangle area{0, 0, 1024, 768};
+    GdkDisplay* display = gtk_widget_get_display(w);
+    GdkMonitor* monitor = nullptr;
+    if (owner) {
+        PRect rc;
+        PWin_GetClientScreenRect(owner, &rc);
+        monitor = gdk_display_get_monitor_at_point(display, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    }
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (monitor) gdk_monitor_get_workarea(monitor, &area);
+    return area;
+}
+
+// A chooser that fits the work area with room to spare (the chooser would take its remembered
+// or natural size, larger than a small screen), centred on it.
+void FitChooser(GtkWindow* w, const GdkRectangle& area) {
+    const int width = std::max(320, std::min(800, area.width - 64));
+    const int height = std::max(240, std::min(560, area.height - 96));
+    GdkGeometry hints{};
+    hints.max_width = width;
+    hints.max_height = height;
+    gtk_window_set_geometry_hints(w, nullptr, &hints, GDK_HINT_MAX_SIZE);
+    gtk_window_set_default_size(w, width, height);
+    gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+}
+
+// Keeps the chooser above the game's window, also a full-screen one: a window manager stacks a
+// transient window over its parent. Only an X11 display takes a window of another toolkit.
+void StackOverGame(GtkWidget* w, PWND owner) {
+    SDL_Window* game = owner ? (SDL_Window*)PWin_NativeHandle(owner) : nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    GdkDisplay* display = gtk_widget_get_display(w);
+    if (!game || !GDK_IS_X11_DISPLAY(display) || !SDL_GetWindowWMInfo(game, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    gtk_widget_realize(w);
+    GdkWindow* parent = gdk_x11_window_foreign_new_for_display(display, (Window)info.info.x11.window);
+    if (!parent) return;
+    gdk_window_set_transient_for(gtk_widget_get_window(w), parent);
+    g_object_unref(parent);
 }
 
 int RunGtk(PWND owner, char* file, size_t size, const std::string& folder, const std::string& name,
@@ -230,8 +281,12 @@ int RunGtk(PWND owner, char* file, size_t size, const std::string& folder, const
         gtk_file_chooser_add_filter(fc, f);
     }
     gtk_window_set_keep_above(GTK_WINDOW(d), TRUE);   // in front of a full-screen game
-    gtk_window_set_position(GTK_WINDOW(d), GTK_WIN_POS_CENTER);
     gtk_window_set_modal(GTK_WINDOW(d), TRUE);
+    const GdkRectangle area = WorkArea(d, owner);
+    rec.screenWidth = area.width;
+    rec.screenHeight = area.height;
+    FitChooser(GTK_WINDOW(d), area);
+    StackOverGame(d, owner);
     ShownState st{d, &rec};
     if (s_cancelWhenShown) {
         s_cancelWhenShown = false;

@@ -90,6 +90,8 @@ struct PFileDlgRecord {
     int refused;                                          // answers the chooser refused
     int gtk;                                              // 1 when a GTK chooser was shown
     std::string shownFolder;                              // GTK: the folder the chooser showed (UTF-8)
+    int shownWidth, shownHeight;                          // GTK: its size when shown
+    int screenWidth, screenHeight;                        // GTK: the work area it had to fit
 };
 int PFileDlg_RecordCount(void);
 const PFileDlgRecord* PFileDlg_Record(int index);

@@ -311,6 +311,10 @@ TEST(FileDialogs, RealChooserStartsInTheFolderAndCancels) {
     char cwd[4096];
     ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
     EXPECT_EQ(std::string(cwd) + "/user_data/stg3", r->shownFolder);
+    // It fits the screen with its buttons, whatever size the chooser would take by itself.
+    EXPECT_GT(r->shownWidth, 0);
+    EXPECT_LE(r->shownWidth, r->screenWidth - 64);
+    EXPECT_LE(r->shownHeight, r->screenHeight - 96);
     char after[4096];
     ASSERT_NE(nullptr, getcwd(after, sizeof after));
     EXPECT_STREQ(cwd, after);
