@@ -254,11 +254,16 @@ Canvas MakeSpecialSheet() {
     TextStyle card = Style(R_LIGHT, 7, R_GOLD, 6, OUT_BROWN, 2);
     Letter(c, s[SP_STAGE], "ステージ", card, 26);
     Letter(c, s[SP_STAGE_EDIT], "Ｎｏ．", card, 24);
-    Letter(c, s[SP_START], "スタート", Style(R_LIGHT, 7, R_GREEN, 5, OUT_GREEN, 2), 26);
+    // The two banners have narrow rectangles: rather than squeezed, their letters are drawn as
+    // their neighbours' are, at the largest size the rectangle holds.
+    auto banner = [&](const SheetRect& r, const char* text, const TextStyle& st) {
+        Letter(c, r, text, st, FittingPixelSize(r.w, r.h, U32(text), st, 26));
+    };
+    banner(s[SP_START], "スタート", Style(R_LIGHT, 7, R_GREEN, 5, OUT_GREEN, 2));
     Letter(c, s[SP_CLEAR_A], "クリア！", Style(R_LIGHT, 7, R_GOLD, 5, OUT_RED, 2), 28);
     Letter(c, s[SP_CLEAR_B], "おめでとう", Style(R_LIGHT, 7, R_PINK, 5, OUT_PURPLE, 2), 26);
     Letter(c, s[SP_PERCENT], "達成率", Style(R_LIGHT, 7, R_SKY, 5, OUT_BLUE, 2), 26);
-    Letter(c, s[SP_GAMEOVER], "ゲームオーバー", Style(R_LIGHT, 6, R_CRIMSON, 5, OUT_DARK, 2), 26);
+    banner(s[SP_GAMEOVER], "ゲームオーバー", Style(R_LIGHT, 7, R_CRIMSON, 5, OUT_RED, 2));
     for (int d = 0; d < 10; d++) {
         char digit[2] = {(char)('0' + d), 0};
         const SheetRect& t = s[SP_DIGITS_TIME];

@@ -190,10 +190,21 @@ void PaintMask(Canvas& c, const Mask& m, int x, int y, const TextStyle& st) {
     }
 }
 
+static int LetteringMargin(const TextStyle& st) { return (st.outline ? st.outlineWidth : 0) + (st.shadow ? 1 : 0); }
+
+int FittingPixelSize(int w, int h, const std::u32string& text, const TextStyle& st, int pixelSize) {
+    const int margin = LetteringMargin(st);
+    for (int size = pixelSize; size > 8; --size) {
+        Mask m = LineMask(text, size, size / 10);
+        if (m.w <= w - 2 * margin && m.h <= h - 2 * margin) return size;
+    }
+    return 8;
+}
+
 void PaintLettering(Canvas& c, int x, int y, int w, int h, const std::u32string& text, const TextStyle& st,
                     int pixelSize) {
     Mask m = LineMask(text, pixelSize, pixelSize / 10);
-    int margin = (st.outline ? st.outlineWidth : 0) + (st.shadow ? 1 : 0);
+    int margin = LetteringMargin(st);
     int maxW = w - 2 * margin, maxH = h - 2 * margin;
     if (m.w > maxW || m.h > maxH) {
         double k = std::min((double)maxW / m.w, (double)maxH / m.h);

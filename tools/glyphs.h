@@ -39,5 +39,8 @@ void PaintMask(Canvas& c, const Mask& m, int x, int y, const TextStyle& st);
 // Lettering fitted into a rectangle (scaled down to fit, centred).
 void PaintLettering(Canvas& c, int x, int y, int w, int h, const std::u32string& text, const TextStyle& st,
                     int pixelSize);
+// The largest pixel size up to pixelSize at which the text fits the rectangle as it is drawn,
+// so that it need not be squeezed (at least 8).
+int FittingPixelSize(int w, int h, const std::u32string& text, const TextStyle& st, int pixelSize);
 // UTF-8 to code points.
 std::u32string U32(const char* utf8);
