@@ -209,6 +209,26 @@ std::string EditText(PDlg::Ctl& c) {
     return r;
 }
 
+// Typed or pasted text that Shift-JIS cannot hold is not taken (the text the program keeps is
+// always what the user sees), with the error bell.
+bool HeldBySjis(const gchar* text, gint length) {
+    std::string utf8 = length < 0 ? std::string(text) : std::string(text, (size_t)length);
+    std::vector<char> buf(utf8.size() * 2 + 4);
+    return PText_Utf8ToSjis(utf8.c_str(), buf.data(), buf.size()) >= 0;
+}
+
+void OnEntryInsert(GtkEditable* e, gchar* text, gint length, gpointer, gpointer) {
+    if (HeldBySjis(text, length)) return;
+    g_signal_stop_emission_by_name(e, "insert-text");
+    gtk_widget_error_bell(GTK_WIDGET(e));
+}
+
+void OnBufferInsert(GtkTextBuffer* b, GtkTextIter*, gchar* text, gint length, gpointer view) {
+    if (HeldBySjis(text, length)) return;
+    g_signal_stop_emission_by_name(b, "insert-text");
+    gtk_widget_error_bell(GTK_WIDGET(view));
+}
+
 void BuildGtk(PDlg* d) {
     const PDlgTemplate* t = d->tpl;
     GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -252,11 +272,13 @@ void BuildGtk(PDlg* d) {
         case PCTL_EDIT:
             w = gtk_entry_new();
             gtk_entry_set_text(GTK_ENTRY(w), c.text.c_str());
+            g_signal_connect(w, "insert-text", G_CALLBACK(OnEntryInsert), nullptr);
             break;
         case PCTL_EDIT_MULTILINE:
             w = gtk_text_view_new();
             gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(w), GTK_WRAP_CHAR);
             gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w)), c.text.c_str(), -1);
+            g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w)), "insert-text", G_CALLBACK(OnBufferInsert), w);
             break;
         }
         prevKind = src.kind;
