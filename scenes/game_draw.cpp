@@ -4,6 +4,7 @@
 #include "scenes/game_scene.h"
 #include "scenes/play_globals.h"
 #include "shell/bitmap_list.h"
+#include "shell/paths.h"
 #include "shell/settings.h"
 #include "shell/timing.h"
 #include "shell/trace.h"
@@ -162,8 +163,7 @@ void GameScene::SetMessage(const char* text, int queue) {
     for (size_t i = 0; text && text[i] && n + 1 < sizeof copy; ++i) {
         const unsigned char c = (unsigned char)text[i];
         if (c == '\r') continue;
-        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-        if (lead) {
+        if (IsSjisLead(c)) {
             if (!text[i + 1] || n + 2 >= sizeof copy) break;
             copy[n++] = text[i++];
         }
