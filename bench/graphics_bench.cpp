@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,8 +38,12 @@ struct Layer {
     bool Start(int renderer, int bpp, int window) {
         static bool s_dir = false;
         if (!s_dir) {
-            char tmpl[] = "/tmp/gfxbench-XXXXXX";
+            static char tmpl[] = "/tmp/gfxbench-XXXXXX";
             if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return false;
+            // The folder goes when the run ends.
+            std::atexit([] {
+                if (chdir("/") == 0) std::filesystem::remove_all(tmpl);
+            });
             mkdir("bmp", 0755);
             WriteSheet("bmp/Palette.bmp", 16, 24);
             WriteSheet("bmp/Sheet.bmp", 256, 256);
