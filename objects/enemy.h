@@ -72,6 +72,8 @@ public:
     int CheckVisibleActivation(uint32_t& groupMask);
     int IsActive(uint32_t groupMask);
     int Update(Player* player, ShotList* enemyShots);
+    // The triggered actions of one step, in list order: 1 when an HP cost emptied the HP.
+    int RunActions(Player* player, ShotList* enemyShots);
     int TestCondition(const Player* player, int& latch, int range, int kind);
     int TestActionCondition(const Player* player, ActiveAction* action);
     void StartActionAnimation(const ActiveAction* action);
@@ -90,6 +92,17 @@ public:
 
 // Condition code -> range and kind; codes -128..-3 leave both as they were.
 void DecodeCondition(int code, int* range, int* kind);
+
+// Where one step of the velocity slot would put a copy of the enemy on one axis, the enemy left
+// as it is: the box's first and last pixel (x and right, or y and bottom), the velocity after
+// knock-back, acceleration and the speed limit, and the cells of both ends. The look-ahead
+// probes use it in place of a full copy; it moves exactly as the copy would.
+struct ProbeStep {
+    double m_dPos, m_dEnd, m_dV;
+    int m_nCellLow, m_nCellHigh;
+};
+ProbeStep ProbeMoveX(const Enemy& enemy, double vx);
+ProbeStep ProbeMoveY(const Enemy& enemy, double vy);
 
 typedef void (*MovementFn)(Enemy* enemy, Player* player);
 extern const MovementFn g_MovementTable[MOVE_COUNT];

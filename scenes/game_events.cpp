@@ -69,8 +69,21 @@ int GameScene::TouchItems(Player* player, ItemVector& items) {
     return EVENT_NONE;
 }
 
-int GameScene::RunDefeatEvent(Enemy* character, EnemyList* characters) { return EVENT_NONE; }
-int GameScene::DefeatCharacter(Enemy* character, EnemyList* characters) { return EVENT_NONE; }
+// A defeated character's carried item runs as an event (an item that can never be taken runs
+// none); the character is dead from then on.
+int GameScene::DefeatCharacter(Enemy* character, EnemyList*) {
+    Item* item = character->GetDefeatItem();
+    const int result = item->m_Record.m_nTakeMode == TAKE_NEVER ? EVENT_NONE : RunEvent(item);
+    character->m_bDead = 1;
+    return result;
+}
+
+// The defeat event acts on the play state at once. Its result, or none when it asks for
+// nothing that ends the frame (a pausing message without a text).
+int GameScene::RunDefeatEvent(Enemy* character, EnemyList* characters) {
+    const int result = DefeatCharacter(character, characters);
+    return ActOnEvent(result) == STEP_END_FRAME ? result : EVENT_NONE;
+}
 
 int GameScene::RunEvent(Item* item) {
     if (!item) return EVENT_NONE;

@@ -3,6 +3,10 @@
 #include "sound/ds.h"
 #include <iterator>
 
+// One pass over the characters that take part in this step: the block characters first (the
+// player then resolves against their new places), all others after the player. Each moves on
+// both axes and meets the map and the solid characters; what it ran into is settled at the end:
+// dying (a deadly contact, a fall out of the stage, a crush) before gone (the map's edge).
 int GameScene::RunCharacterPass(int blocks) {
     EnemyList& list = *g_lpEnemyList;
     for (auto it = list.begin(); it != list.end();) {
@@ -22,15 +26,13 @@ int GameScene::RunCharacterPass(int blocks) {
         if (!blocks && e.m_bRiding) CarryRider(&e, &list);
         bool dying = false, gone = false;
         if (e.ApplyVelocityX() == 4) gone = true;
-        else if (HitMapX(&e) == EVENT_DEATH) dying = true;
-        if (!gone && !dying) {
-            e.ApplyGravityFree();
-            const int code = e.ApplyVelocityY();
-            if (code == 7) dying = true;
-            else if (code == 8) gone = true;
-            else if (HitMapY(&e) == EVENT_DEATH) dying = true;
-        }
-        if (!gone && !dying && !blocks) {
+        if (HitMapX(&e) == EVENT_DEATH) dying = true;
+        e.ApplyGravityFree();
+        const int code = e.ApplyVelocityY();
+        if (code == 7) dying = true;
+        else if (code == 8) gone = true;
+        if (HitMapY(&e) == EVENT_DEATH) dying = true;
+        if (!blocks) {
             if (PushOutOfBlocks(&e, &list) == EVENT_DEATH) dying = true;
             RecheckMapX(&e);
             RecheckMapY(&e);

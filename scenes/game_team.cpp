@@ -102,6 +102,62 @@ void GameScene::InteractShotsWithShots() {
 
 // ---- contact between characters, defeat ----
 
-// Not built yet: characters of different teams do not hurt each other.
-int GameScene::InteractCharacters(int& message) { return EVENT_NONE; }
-int GameScene::DefeatObject(Character* character) { return EVENT_NONE; }
+namespace {
+// Takes part in contact damage: on screen, not a block character, not defeated.
+bool Touchable(const Character* c) { return c->m_bOnScreen && c->m_Record.m_nBlockMode != 1 && !c->m_bDead; }
+}
+
+// Every pair of characters of two teams whose body boxes meet hurts each other, at most once
+// every 30 frames. The lists are walked in their order and every box is read when its pair is
+// tested, so a defeat event that moves the player is seen by the pairs after it.
+int GameScene::InteractCharacters(int& message) {
+    const int spacing = 30 * g_StageHeader.m_nSteps;
+    for (int g = 0; g < TEAM_COUNT; ++g) {
+        TeamList<Character>& first = CheckedAt(m_TeamCharacters, g);
+        for (int k = g + 1; k < TEAM_COUNT; ++k) {
+            TeamList<Character>& second = CheckedAt(m_TeamCharacters, k);
+            if (first.Empty() || second.Empty()) continue;
+            for (size_t i = 0; i < first.Slots(); ++i) {
+                Character* t = first.At(i);
+                // t's state is taken once: defeated in this loop, it still meets the rest.
+                if (!t || !Touchable(t)) continue;
+                for (size_t j = 0; j < second.Slots(); ++j) {
+                    Character* a = second.At(j);
+                    if (!a || !Touchable(a) || !a->m_BodyBox.Overlaps(t->m_BodyBox)) continue;
+                    if (t->HasHitHistory(a->m_nSerial)) continue;
+                    const int tEmpty = t->ChangeHp(-(int)a->m_Record.m_nDamage);
+                    const int aEmpty = a->ChangeHp(-(int)t->m_Record.m_nDamage);
+                    t->KnockBackFrom(a);
+                    a->KnockBackFrom(t);
+                    if (t->m_Record.m_nDamage || a->m_Record.m_nDamage || t->m_Record.m_nImpact || a->m_Record.m_nImpact)
+                        DSPlay(SE_DAMAGE);
+                    // A character left without HP is defeated, one that keeps some remembers
+                    // the other until the next hit may come.
+                    auto settle = [&](Character* hurt, int empty, const Character* other) -> int {
+                        if (!empty) {
+                            hurt->AddHitHistory(other->m_nSerial, spacing);
+                            return EVENT_NONE;
+                        }
+                        const int result = DefeatObject(hurt);
+                        if (result == EVENT_MESSAGE) message = 1;
+                        return result;
+                    };
+                    int result = settle(t, tEmpty, a);
+                    if (Ends(result)) return result;
+                    result = settle(a, aEmpty, t);
+                    if (Ends(result)) return result;
+                }
+            }
+        }
+    }
+    return EVENT_NONE;
+}
+
+int GameScene::DefeatObject(Character* c) {
+    if (c->m_nOwnerKind == OBJKIND_PLAYER) return EVENT_DEATH;
+    if (c->m_bDead) return EVENT_NONE;
+    Item* item = c->GetDefeatItem();
+    const int result = item ? RunEvent(item) : EVENT_NONE;
+    c->m_bDead = 1;
+    return result;
+}
