@@ -105,28 +105,24 @@ int EnemyActJump(Enemy* e, ActiveAction* a, Player*, ShotList*) {
     return 0;
 }
 
-int EnemyActMove(Enemy* e, ActiveAction* a, Player*, ShotList*) {
+namespace {
+// A push or an acceleration over the use; a walker cannot be moved up or down.
+int MoveOverUse(Enemy* e, ActiveAction* a, void (Character::*move)(const ActiveAction*)) {
     if (!e->m_bFlying && Vertical(a->m_Entry.m_nDirection)) {
         a->m_nRemaining = 0;
         return 0;
     }
     if (a->m_nRemaining > 0) {
-        e->Push(a);
+        (e->*move)(a);
         --a->m_nRemaining;
     }
     return 0;
 }
+}
 
+int EnemyActMove(Enemy* e, ActiveAction* a, Player*, ShotList*) { return MoveOverUse(e, a, &Character::Push); }
 int EnemyActAccelMove(Enemy* e, ActiveAction* a, Player*, ShotList*) {
-    if (!e->m_bFlying && Vertical(a->m_Entry.m_nDirection)) {
-        a->m_nRemaining = 0;
-        return 0;
-    }
-    if (a->m_nRemaining > 0) {
-        e->AccelerateTo(a);
-        --a->m_nRemaining;
-    }
-    return 0;
+    return MoveOverUse(e, a, &Character::AccelerateTo);
 }
 
 int EnemyActWarp(Enemy* e, ActiveAction* a, Player* player, ShotList*) {

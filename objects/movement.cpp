@@ -40,6 +40,17 @@ void FixIntoMap(double& pos, int size, int mapPixels) {
 }
 }
 
+namespace {
+// The rest of a velocity slot's move on one axis: the speed limit, the move, the fix-up.
+ProbeStep FinishProbe(double pos, double v, int size, int mapPixels) {
+    v = ClampSpeed(v);
+    pos += v;
+    FixIntoMap(pos, size, mapPixels);
+    const double end = pos + size - 1;
+    return ProbeStep{pos, end, v, Trunc(pos) >> 5, Trunc(end) >> 5};
+}
+}
+
 ProbeStep ProbeMoveX(const Enemy& e, double vx) {
     double v = vx;
     if (e.m_dKnockVX != 0) {
@@ -49,11 +60,7 @@ ProbeStep ProbeMoveX(const Enemy& e, double vx) {
         e.ApplyFriction(a);
         v += a;
     }
-    v = ClampSpeed(v);
-    double x = e.m_dX + v;
-    FixIntoMap(x, e.m_nBoxWidth, Scene().m_ScrollX.m_nMapPixels);
-    const double right = x + e.m_nBoxWidth - 1;
-    return ProbeStep{x, right, v, Trunc(x) >> 5, Trunc(right) >> 5};
+    return FinishProbe(e.m_dX, v, e.m_nBoxWidth, Scene().m_ScrollX.m_nMapPixels);
 }
 
 ProbeStep ProbeMoveY(const Enemy& e, double vy) {
@@ -69,11 +76,7 @@ ProbeStep ProbeMoveY(const Enemy& e, double vy) {
         e.ApplyFriction(a);
         v += a;
     }
-    v = ClampSpeed(v);
-    double y = e.m_dY + v;
-    FixIntoMap(y, e.m_nBoxHeight, Scene().m_ScrollY.m_nMapPixels);
-    const double bottom = y + e.m_nBoxHeight - 1;
-    return ProbeStep{y, bottom, v, Trunc(y) >> 5, Trunc(bottom) >> 5};
+    return FinishProbe(e.m_dY, v, e.m_nBoxHeight, Scene().m_ScrollY.m_nMapPixels);
 }
 
 void Enemy::SetupMovement() {

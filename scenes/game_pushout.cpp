@@ -191,46 +191,33 @@ int GameScene::PushOutOfBlocks(Character* o, EnemyList* list) {
         }
         if (o->m_byFlightCollision == FLIGHTHIT_FRAGILE)
             return left.m_bSet || right.m_bSet || top.m_bSet || bottom.m_bSet ? EVENT_DEATH : 0;
-        // A block moving away from the object along the contact's axis does not push it that
-        // way; the object is resolved on the other axis.
-        if (left.m_bSet) {
-            o->m_dAX = 0;
-            if (left.m_lpBlock->m_dVX < 0 && o->m_dVX >= 0) {
-                o->m_bHitLeft = 0;
-                PushAxis(o, list, 1);
+        // Left, right, top, bottom. A block moving away from the object along the contact's
+        // axis does not push it that way; the object is resolved on the other axis (a dropped
+        // side contact is forgotten).
+        const struct {
+            const Candidate& c;
+            bool vertical;
+            double away;
+            int* dropFlag;
+        } sides[4] = {{left, false, -1, &o->m_bHitLeft},
+                      {right, false, 1, &o->m_bHitRight},
+                      {top, true, -1, nullptr},
+                      {bottom, true, 1, nullptr}};
+        for (const auto& side : sides) {
+            if (!side.c.m_bSet) continue;
+            (side.vertical ? o->m_dAY : o->m_dAX) = 0;
+            const double blockV = side.vertical ? side.c.m_lpBlock->m_dVY : side.c.m_lpBlock->m_dVX;
+            const double ownV = side.vertical ? o->m_dVY : o->m_dVX;
+            if (blockV * side.away > 0 && ownV * side.away <= 0) {
+                if (side.dropFlag) *side.dropFlag = 0;
+                PushAxis(o, list, side.vertical ? 0 : 1);
+            } else if (side.vertical) {
+                o->m_dY = side.c.m_dValue;
+                o->AfterMoveY();
             } else {
-                o->m_dX = left.m_dValue;
+                o->m_dX = side.c.m_dValue;
                 o->m_bTurnRequest = 1;
                 o->AfterMoveX();
-            }
-        }
-        if (right.m_bSet) {
-            o->m_dAX = 0;
-            if (right.m_lpBlock->m_dVX > 0 && o->m_dVX <= 0) {
-                o->m_bHitRight = 0;
-                PushAxis(o, list, 1);
-            } else {
-                o->m_dX = right.m_dValue;
-                o->m_bTurnRequest = 1;
-                o->AfterMoveX();
-            }
-        }
-        if (top.m_bSet) {
-            o->m_dAY = 0;
-            if (top.m_lpBlock->m_dVY < 0 && o->m_dVY >= 0) {
-                PushAxis(o, list, 0);
-            } else {
-                o->m_dY = top.m_dValue;
-                o->AfterMoveY();
-            }
-        }
-        if (bottom.m_bSet) {
-            o->m_dAY = 0;
-            if (bottom.m_lpBlock->m_dVY > 0 && o->m_dVY <= 0) {
-                PushAxis(o, list, 0);
-            } else {
-                o->m_dY = bottom.m_dValue;
-                o->AfterMoveY();
             }
         }
         return 0;
