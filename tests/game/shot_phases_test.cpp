@@ -4,6 +4,7 @@
 #include "objects/shot_emit.h"
 #include "platform/p_test.h"
 #include "sound/ds.h"
+#include "stage/params.h"
 #include <string>
 #include <vector>
 
@@ -232,4 +233,29 @@ TEST(TeamShots, ShotsThatCancelShots) {
     EXPECT_TRUE(w.P().m_lpShotList->empty());
     EXPECT_EQ(1u, w.scene->m_lpEnemyShots.size());
     EXPECT_EQ(1, w.scene->m_TeamShots[2].Count());
+}
+
+TEST(TeamShots, AShotThatDropsAnItemRunsItsEventOnEveryHit) {
+    World w;
+    w.Start();
+    ItemRecord& pen = CheckedCellAt(g_PaletteCells, 5).m_Item;
+    memset(&pen, 0, sizeof pen);
+    pen.m_nGraphic = 3;
+    pen.m_nScore = 2;
+    pen.m_nStageClear = -1;
+    pen.m_nWarpX = pen.m_nWarpY = -1;
+    for (int8_t* keep : {&pen.m_nSize, &pen.m_nDamage, &pen.m_nImpact, &pen.m_nFlight, &pen.m_nSpeed, &pen.m_nInertia,
+                         &pen.m_nMaxSpeed, &pen.m_nScrollSpeedX, &pen.m_nScrollSpeedY})
+        *keep = PARAM_KEEP;
+    const double x = w.X(10), y = w.Y(5);
+    AddCharacter(w, x, y, 2, 10);
+    AddCharacter(w, x + 8, y, 2, 10);
+    ShotSpec spec{1, 1, 0, 0, 1};   // through characters: both hit
+    AddShot(w, &w.P(), x, y, spec)->m_Def.m_nDropItem = 5;
+    EXPECT_EQ(EVENT_NONE, w.scene->InteractTeams());
+    EXPECT_EQ(4, w.scene->m_nCollected);
+    pen.m_nStageClear = 0;   // a stage change ends the interaction at once
+    AddShot(w, &w.P(), x, y, spec)->m_Def.m_nDropItem = 5;
+    EXPECT_EQ(EVENT_NEXTSTAGE, w.scene->InteractTeams());
+    EXPECT_EQ(6, w.scene->m_nCollected);
 }

@@ -350,6 +350,24 @@ TEST(Emit, SpreadAndBurstAngles) {
     EXPECT_EQ(4, w.scene->m_nShotSerial);
 }
 
+TEST(Emit, SummonedItemsStandWhereTheFormationPutsThem) {
+    ShotWorld w;
+    ItemRecord& pen = CheckedCellAt(g_PaletteCells, 5).m_Item;
+    memset(&pen, 0, sizeof pen);
+    pen.m_nGraphic = 3;
+    ActionEntry e = ShotEntry(FORMATION_STRAIGHT_A, DIR_FRONT, 2, 6);
+    e.m_nKind = ACTION_SUMMON_ITEM;
+    e.m_nGraphic = 5;
+    SummonItems(&g_Player, &e, nullptr);
+    // 32-pixel objects in a row right of the player's picture, centred on it; no speed.
+    ASSERT_EQ(2u, g_Items.size());
+    EXPECT_DOUBLE_EQ(576 + 7, g_Items[0].m_dX);
+    EXPECT_DOUBLE_EQ(720 + 8, g_Items[0].m_dY);
+    EXPECT_DOUBLE_EQ(752 + 8, g_Items[1].m_dY);
+    EXPECT_EQ(0, g_Items[1].m_dVX);
+    EXPECT_EQ(2, w.scene->m_nItemSerial);
+}
+
 TEST(Emit, CloneVolleysLeaveTogetherEachFaster) {
     const struct {
         int level, speed, clones, cloneSpeed;
