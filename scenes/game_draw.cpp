@@ -142,7 +142,10 @@ void GameScene::DrawStatusLine() {
 void GameScene::DrawTime(int countSound) {
     if (m_nTime == TIME_UNLIMITED) return;
     DDDrawNumber(Back(), 272, 24, 32, 32, &g_SD[BMP_FONTSP], 192, 288, BLT_TRANSMIT, m_nTime, 3, 1);
-    if (m_nTime >= 1 && m_nTime <= 20 && countSound && CountFrame(2, 0)) DSPlay(SE_COUNT);
+    // Only while playing: the frame in which a lost attempt rebuilds the world (the card is next)
+    // has a counter that was reset, not a second that passed.
+    if (m_nTime >= 1 && m_nTime <= 20 && countSound && m_nState == GAMESTATE_PLAY && CountFrame(2, 0))
+        DSPlay(SE_COUNT);
 }
 
 void GameScene::DrawPlayerMessage() {

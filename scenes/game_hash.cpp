@@ -1,6 +1,6 @@
 // The world hash: everything a logic step reads or writes, in list order. Drawing-only state
-// (gauge timers, banners, the message timer) stays out, so a replay watched with pauses hashes
-// the same as the run that was recorded.
+// (gauge timers, banners, the message timer) and the run's lives and score, which no step
+// touches, stay out, so a replay watched with pauses hashes the same as the recorded run.
 #include "scenes/game_scene.h"
 #include "scenes/play_globals.h"
 
@@ -20,9 +20,6 @@ void GameScene::HashInto(WorldHash& h) const {
     h.Add((int)m_Messages.size());
     m_ScrollX.HashInto(h);
     m_ScrollY.HashInto(h);
-    h.Add(g_nLives);
-    h.Add(g_nScore);
-    h.Add(g_nStagePercent);
 
     g_Player.HashInto(h);
     h.Add(g_lpEnemyList ? (int)g_lpEnemyList->size() : -1);
