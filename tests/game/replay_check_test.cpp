@@ -1,0 +1,169 @@
+// The replay check on every built-in stage: a scripted run is recorded, saved with F1 through
+// the program's writer, opened as a replay from the title and played back; the world's hash
+// after every step of the playback equals the recorded run's. With GAME_REPLAY_HASH_DIR set the
+// recorded hashes are also written there, one file a stage, so that builds can be compared.
+#include "tests/game/game_driver.h"
+#include "scenes/replay.h"
+#include "platform/p_filedialog.h"
+#include <gtest/gtest.h>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace harness;
+using namespace gametest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kStages[] = {
+    "通常1-1", "通常1-2", "通常1-3", "通常2-1", "通常2-2", "通常3-1", "通常3-2", "通常3-3", "通常4-1",
+    "通常4-2", "地獄1",   "地獄2",   "地獄3",   "地獄4",   "地獄5",   "地獄6",   "地獄7",   "地獄8",
+};
+constexpr int kStageCount = sizeof kStages / sizeof kStages[0];
+constexpr int kPlayFrames = 420;
+
+// The keys of each play frame: jump held over the start, then runs right with jumps, steps
+// back, swings and fires.
+void ScriptFrame(Keys& keys, int f) {
+    if (f == 0) keys.Hold('Z');
+    if (f == 9) keys.Release('Z');
+    if (f < 10) return;
+    const int t = (f - 10) % 120;
+    if (t == 0) keys.Hold(VK_RIGHT);
+    if (t < 80 && t % 25 == 5) keys.Hold('Z');
+    if (t < 80 && t % 25 == 15) keys.Release('Z');
+    if (t == 80) {
+        keys.Release(VK_RIGHT);
+        keys.Release('Z');
+        keys.Hold(VK_LEFT);
+    }
+    if (t == 100) keys.Release(VK_LEFT);
+    if (t == 104) keys.Tap('X');
+    if (t == 112) keys.Tap('C');
+}
+
+struct RecordedRun {
+    std::vector<uint64_t> live, replayed;
+    bool replaying = false, collecting = true;
+};
+
+void Observe(GameScene* scene, void* user) {
+    RecordedRun& run = *static_cast<RecordedRun*>(user);
+    if (!run.collecting) return;
+    if (!run.replaying) {
+        // A new attempt starts the record over: F1 saves the attempt in progress.
+        if (g_ReplayCurrent.m_nCursor == 1) run.live.clear();
+        run.live.push_back(HashWorld(scene));
+    } else if (g_ReplayCurrent.m_nCursor == 1 && !run.replayed.empty()) {
+        run.collecting = false;   // a playback that ends in a death starts over from its first step
+    } else {
+        run.replayed.push_back(HashWorld(scene));
+    }
+}
+
+class ReplayCheck : public testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST_P(ReplayCheck, PlaybackHashesAsTheRecordedRun) {
+    const char* stage = kStages[GetParam()];
+    EnterGameDir();
+    WriteWindowedSystemIni();
+    const std::string source = Utf8(std::string("data/") + stage + ".stg3k450");
+    ASSERT_TRUE(fs::exists(source)) << source;
+    fs::copy_file(source, "user_data/stg3/check.stg3k450");
+    PFileDlg_ScriptAnswer("check.stg3k450", 0);   // the edit mode's stage
+    PFileDlg_ScriptAnswer("check.rpl3k450", 0);   // F1's save
+    PFileDlg_ScriptAnswer("check.rpl3k450", 0);   // the title's replay
+
+    RecordedRun run;
+    SetGameStepObserver(Observe, &run);
+    Keys keys;
+    int phase = 0, playFrame = 0;
+    int rc = RunGame(
+        [&](int) {
+            keys.Pump();
+            const int state = GameState();
+            switch (phase) {
+            case 0:
+                if (TitleMenu() && keys.Idle()) keys.Taps({VK_DOWN, VK_DOWN, 'Z'}), phase = 1;
+                break;
+            case 1:
+                if (ModeMenu() && keys.Idle()) keys.Tap('Z'), phase = 2;
+                break;
+            case 2:   // the recorded run
+                if (state == GAMESTATE_GAMEOVER && keys.Idle()) {
+                    // Every life lost first: the last attempt is saved from the game-over screen.
+                    keys.ReleaseAll();
+                    keys.Taps({VK_F1, 'Z'});
+                    phase = 4;
+                }
+                if (state != GAMESTATE_PLAY) break;
+                ScriptFrame(keys, playFrame++);
+                if (playFrame == kPlayFrames) {
+                    keys.ReleaseAll();
+                    keys.Taps({VK_SPACE, VK_F1});   // saved from the pause menu: no step after it
+                    phase = 3;
+                }
+                break;
+            case 3:   // leave for the title
+                if (InPauseMenu() && keys.Idle()) keys.Taps({VK_UP, VK_UP, 'Z'}), phase = 4;
+                break;
+            case 4:   // the replay row
+                if (TitleMenu() && keys.Idle()) {
+                    run.replaying = true;
+                    keys.Taps({VK_DOWN, 'Z'});
+                    phase = 5;
+                }
+                break;
+            case 5:   // the playback, until its input is used up or it starts over
+                if (state == GAMESTATE_FADEOUT && g_nNextScene == SCENE_GAME) run.collecting = false;
+                if (!run.collecting) phase = 6;
+                break;
+            case 6:   // it starts over; leave
+                if (state == GAMESTATE_PLAY && keys.Idle()) keys.Taps({VK_SPACE}), phase = 7;
+                break;
+            case 7:
+                if (InPauseMenu() && keys.Idle()) keys.Taps({VK_UP, 'Z'}), phase = 8;
+                break;
+            case 8:
+                if (TitleMenu() && keys.Idle()) keys.Tap(VK_ESCAPE), phase = 9;
+                break;
+            }
+        },
+        4000);
+    SetGameStepObserver(nullptr, nullptr);
+    EXPECT_EQ(0, rc);
+    ASSERT_EQ(9, phase) << stage;
+    ASSERT_TRUE(FileExists("user_data/rpl3/check.rpl3k450"));
+    ASSERT_FALSE(run.live.empty());
+    ASSERT_EQ(run.live.size(), run.replayed.size()) << stage;
+    for (size_t i = 0; i < run.live.size(); ++i)
+        ASSERT_EQ(run.live[i], run.replayed[i]) << stage << ": the playback drifts at step " << i;
+
+    if (const char* dir = getenv("GAME_REPLAY_HASH_DIR")) {
+        char name[64];
+        snprintf(name, sizeof name, "/stage%02d.txt", GetParam());
+        FILE* f = fopen((std::string(dir) + name).c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        for (uint64_t h : run.live) fprintf(f, "%016" PRIx64 "\n", h);
+        fclose(f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltInStages, ReplayCheck, testing::Range(0, kStageCount));
+
+TEST(ReplayCheckList, NamesEveryBuiltInStage) {
+    std::set<std::string> listed, found;
+    for (const char* s : kStages) listed.insert(Utf8(std::string(s) + ".stg3k450"));
+    for (const auto& e : fs::directory_iterator(fs::path(GAME_DIR_PATH) / "data")) {
+        const std::string name = e.path().filename().string();
+        if (name.size() > 9 && name.compare(name.size() - 9, 9, ".stg3k450") == 0) found.insert(name);
+    }
+    EXPECT_EQ(listed, found);
+}
