@@ -16,6 +16,7 @@
 #include "platform/p_input.h"
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 const int g_GameSurfaces[GAME_SURFACE_COUNT] = {
     BMP_WINDOW, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
@@ -63,6 +64,9 @@ GameScene::GameScene()
     m_apfnState[GAMESTATE_CLEAR] = &GameScene::StateClear;
     m_apfnState[GAMESTATE_GAMEOVER] = &GameScene::StateGameOver;
     m_apfnState[GAMESTATE_FADEOUT] = &GameScene::StateFadeOut;
+    // The passes and the drawing walk the character list before any stage is set up when a
+    // set-up fails for memory.
+    if (!g_lpEnemyList) g_lpEnemyList = new (std::nothrow) EnemyList;
 }
 
 GameScene::~GameScene() {
@@ -119,6 +123,8 @@ void GameScene::Init() {
     }
     RebuildStageBackground();
     SetStage(g_StageHeader, g_StageCells, &g_lpEnemyList, g_Items);
+    // Building the world is a wait of its own: the frame rate is measured anew from here.
+    RestartFrameTiming();
 }
 
 void GameScene::ResetRun() {

@@ -124,8 +124,9 @@ void GameScene::SetStage(StageHeader& header, StageCells& cells, EnemyList** cha
     }
     m_dwSwitch = header.m_dwSwitchFlags;
 
-    delete *characters;
-    *characters = new (std::nothrow) EnemyList;
+    // The old list emptied stands for a new one: the list itself is never missing.
+    if (*characters) (*characters)->Clear();
+    else *characters = new (std::nothrow) EnemyList;
     if (!*characters) {
         MemErrMesBox();
         return;
