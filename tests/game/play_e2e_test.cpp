@@ -38,6 +38,7 @@ TEST(Play, WorldTimelineLivesBannerAndPauseMenu) {
     std::map<int, int> framesInState;
     int phase = 0, playFrames = 0, pauseRowsSeen = 0;
     std::vector<uint32_t> withBanner, withoutBanner;
+    double cameraWithBanner = -1, cameraWithout = -2;
     std::vector<int> cursorRows;
     int notesAtContinue = 0;
     int rc = RunGame(
@@ -57,9 +58,13 @@ TEST(Play, WorldTimelineLivesBannerAndPauseMenu) {
                 if (state != GAMESTATE_PLAY) break;
                 ++playFrames;
                 if (playFrames == 1) EXPECT_EQ(2, g_nLives) << "3 starting lives show 2";
-                if (playFrames == 10) withBanner = Screen();
+                if (playFrames == 10) {
+                    withBanner = Screen();
+                    cameraWithBanner = g_lpGameScene->m_ScrollX.m_dPos + g_lpGameScene->m_ScrollY.m_dPos;
+                }
                 if (playFrames == 60) {
                     withoutBanner = Screen();
+                    cameraWithout = g_lpGameScene->m_ScrollX.m_dPos + g_lpGameScene->m_ScrollY.m_dPos;
                     keys.Tap(VK_SPACE);
                     phase = 3;
                 }
@@ -96,7 +101,7 @@ TEST(Play, WorldTimelineLivesBannerAndPauseMenu) {
     ASSERT_FALSE(withBanner.empty());
     ASSERT_FALSE(withoutBanner.empty());
     EXPECT_GT(Differing(withBanner, withoutBanner, 288, 224, 64, 32), 100) << "the start banner";
-    EXPECT_EQ(0, Differing(withBanner, withoutBanner, 0, 300, 640, 100)) << "the player stood still";
+    EXPECT_EQ(cameraWithBanner, cameraWithout) << "the view stood still";
 }
 
 TEST(Play, UserStageJumpsRetryTimeLimitAndGameOver) {

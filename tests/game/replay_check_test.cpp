@@ -97,6 +97,16 @@ TEST_P(ReplayCheck, PlaybackHashesAsTheRecordedRun) {
                 if (ModeMenu() && keys.Idle()) keys.Tap('Z'), phase = 2;
                 break;
             case 2:   // the recorded run
+                if (state == GAMESTATE_MESSAGE && keys.Idle()) {
+                    keys.ReleaseAll();
+                    keys.Tap('Z');
+                }
+                if (state == GAMESTATE_CLEAR && g_lpGameScene->m_nCounter >= CLEAR_ACCEPT_FRAMES && keys.Idle()) {
+                    // A stage cleared: the run is saved from the clear screen, which then leaves.
+                    keys.ReleaseAll();
+                    keys.Taps({VK_F1, 'Z'});
+                    phase = 10;
+                }
                 if (state == GAMESTATE_GAMEOVER && keys.Idle()) {
                     // Every life lost first: the last attempt is saved from the game-over screen.
                     keys.ReleaseAll();
@@ -121,7 +131,14 @@ TEST_P(ReplayCheck, PlaybackHashesAsTheRecordedRun) {
                     phase = 5;
                 }
                 break;
+            case 10:   // after a clear, back to the title from the mode menu
+                if (ModeMenu() && keys.Idle()) keys.Taps({VK_DOWN, VK_DOWN, 'Z'});
+                if (TitleMenu()) phase = 4;
+                break;
             case 5:   // the playback, until its input is used up or it starts over
+                if (state == GAMESTATE_MESSAGE && keys.Idle()) keys.Tap('Z');
+                if (state == GAMESTATE_CLEAR && g_lpGameScene->m_nCounter >= CLEAR_ACCEPT_FRAMES && keys.Idle())
+                    keys.Tap('Z');
                 if (state == GAMESTATE_FADEOUT && g_nNextScene == SCENE_GAME) run.collecting = false;
                 if (!run.collecting) phase = 6;
                 break;
