@@ -1,9 +1,11 @@
 #include "platform/p_device.h"
 #include "platform/p_bitmap.h"
+#include "platform/p_device_raster.h"
 #include "platform/p_test.h"
 #include "platform/p_video.h"
 #include "platform/p_window.h"
 #include <SDL.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +18,10 @@ struct PTexture {
     int nWidth = 0, nHeight = 0, nFormat = PFMT_ARGB8888, nPool = PPOOL_MANAGED, nUsage = 0;
     bool bBackBuffer = false;
     bool bLocked = false;
-    SDL_Texture* lpTex = nullptr;     // drawable copy (default and managed pools)
+    bool bDrawable = false;           // default and managed pools: drawn by the device
+    SDL_Texture* lpTex = nullptr;     // drawable copy on a hardware renderer
+    std::vector<uint32_t> argb;       // drawable copy where the device draws by itself
+    bool bBinaryAlpha = true;         // every alpha of argb is 0 or 255 (keyed pictures)
     std::vector<uint8_t> pixels;      // program-format pixels (managed and system pools, locks)
 };
 
@@ -29,6 +34,10 @@ namespace {
 SDL_Renderer* s_renderer = nullptr;
 PWND s_hwnd = nullptr;
 bool s_hardware = false;
+// Without a hardware renderer the device draws into its own ARGB pixels (p_device_raster.cpp),
+// which is many times cheaper than the renderer's software rasteriser for keyed copies, and
+// shows the back buffer through the window's streaming frame.
+bool s_own = false;
 bool s_inScene = false;
 PTexture* s_backBuffer = nullptr;
 PTexture* s_target = nullptr;
@@ -100,26 +109,41 @@ bool TakeTextureFailure(int pool, uint32_t* hr) {
     return true;
 }
 
+// Makes the renderer draw on the device's render target (a hardware renderer only).
+void BindTarget() {
+    if (!s_own) SDL_SetRenderTarget(s_renderer, s_target ? s_target->lpTex : nullptr);
+}
+
+bool IsBinary(uint32_t argb) { return (argb >> 24) == 0 || (argb >> 24) == 255; }
+
+PRasterImage Image(PTexture* t) { return PRasterImage{t->argb.data(), t->nWidth, t->nHeight}; }
+
 // Uploads the program-format pixels of a texture to its drawable copy.
 void Upload(PTexture* t, const uint8_t* src) {
-    if (!t->lpTex) return;
-    static std::vector<uint32_t> argb;
+    if (!t->bDrawable) return;
+    static std::vector<uint32_t> s_argb;
+    std::vector<uint32_t>& argb = s_own ? t->argb : s_argb;
     argb.resize((size_t)t->nWidth * t->nHeight);
     const int bpp = BytesOf(t->nFormat);
     for (size_t i = 0; i < argb.size(); ++i) argb[i] = ToArgb(t->nFormat, src + i * bpp);
-    SDL_UpdateTexture(t->lpTex, nullptr, argb.data(), t->nWidth * 4);
+    if (s_own) t->bBinaryAlpha = PRaster_IsBinaryAlpha(argb.data(), argb.size()) != 0;
+    if (!s_own) SDL_UpdateTexture(t->lpTex, nullptr, argb.data(), t->nWidth * 4);
 }
 
 // Reads the drawable copy of a render target into program-format pixels.
 bool ReadBack(PTexture* t, uint8_t* dst) {
-    if (!t->lpTex) return false;
+    if (!t->bDrawable) return false;
+    const int bpp = BytesOf(t->nFormat);
+    if (s_own) {
+        for (size_t i = 0; i < t->argb.size(); ++i) FromArgb(t->nFormat, t->argb[i], dst + i * bpp);
+        return true;
+    }
     static std::vector<uint32_t> argb;
     argb.resize((size_t)t->nWidth * t->nHeight);
     SDL_SetRenderTarget(s_renderer, t->lpTex);
     const int rc = SDL_RenderReadPixels(s_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), t->nWidth * 4);
-    SDL_SetRenderTarget(s_renderer, s_target ? s_target->lpTex : nullptr);
+    BindTarget();
     if (rc != 0) return false;
-    const int bpp = BytesOf(t->nFormat);
     for (size_t i = 0; i < argb.size(); ++i) FromArgb(t->nFormat, argb[i], dst + i * bpp);
     return true;
 }
@@ -138,20 +162,32 @@ PTexture* NewTexture(int w, int h, int format, int pool, int usage) {
 }
 
 bool MakeDrawable(PTexture* t, bool target) {
+    if (s_own) {
+        t->argb.assign((size_t)t->nWidth * t->nHeight, 0);
+        t->bBinaryAlpha = true;
+        t->bDrawable = true;
+        return true;
+    }
     t->lpTex = SDL_CreateTexture(s_renderer, SDL_PIXELFORMAT_ARGB8888,
                                  target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, t->nWidth, t->nHeight);
     if (!t->lpTex) return false;
     SDL_SetTextureBlendMode(t->lpTex, SDL_BLENDMODE_BLEND);
+    t->bDrawable = true;
     return true;
 }
 
 void ClearTexture(PTexture* t, uint32_t argb) {
-    if (!t->lpTex) return;
+    if (!t->bDrawable) return;
+    if (s_own) {
+        std::fill(t->argb.begin(), t->argb.end(), argb);
+        t->bBinaryAlpha = IsBinary(argb);
+        return;
+    }
     SDL_SetRenderTarget(s_renderer, t->lpTex);
     SDL_SetRenderDrawBlendMode(s_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(s_renderer, (argb >> 16) & 255, (argb >> 8) & 255, argb & 255, argb >> 24);
     SDL_RenderClear(s_renderer);
-    SDL_SetRenderTarget(s_renderer, s_target ? s_target->lpTex : nullptr);
+    BindTarget();
 }
 
 bool ValidSize(int w, int h) { return w > 0 && h > 0 && w <= 16384 && h <= 16384; }
@@ -212,6 +248,54 @@ bool DrawAlignedQuad(const SDL_Vertex* c, SDL_Texture* t, const PTexture* tex) {
     SDL_SetTextureAlphaMod(t, 255);
     return true;
 }
+
+// The same quads drawn by the device itself on its render target.
+bool DrawOwnAlignedQuad(const SDL_Vertex* c, const PTexture* tex, bool blend) {
+    if (c[0].position.x != c[1].position.x || c[2].position.x != c[3].position.x) return false;
+    if (c[0].position.y != c[2].position.y || c[1].position.y != c[3].position.y) return false;
+    for (int i = 1; i < 4; ++i)
+        if (memcmp(&c[i].color, &c[0].color, sizeof c[0].color) != 0) return false;
+    const float x0 = c[0].position.x, x1 = c[3].position.x, y0 = c[0].position.y, y1 = c[3].position.y;
+    if (x1 < x0 || y1 < y0) return false;
+    const PRasterImage target = Image(s_target);
+    const SDL_Color& k = c[0].color;
+    const uint32_t argb = (uint32_t)k.a << 24 | (uint32_t)k.r << 16 | (uint32_t)k.g << 8 | k.b;
+    // Whole pixels, as the renderer takes them; a fill is never thinner than one pixel.
+    const int dx = (int)x0, dy = (int)y0, dw = (int)(x1 - x0), dh = (int)(y1 - y0);
+    if (x1 < 0 || y1 < 0 || x0 > (float)target.nWidth || y0 > (float)target.nHeight) return true;
+    if (!tex) {
+        PRaster_Fill(target, dx, dy, std::max(dw, 1), std::max(dh, 1), argb, blend);
+        s_target->bBinaryAlpha = s_target->bBinaryAlpha && IsBinary(argb);
+        return true;
+    }
+    const float tw = (float)tex->nWidth, th = (float)tex->nHeight;
+    const int u0 = (int)lroundf(c[0].tex_coord.x * tw), u1 = (int)lroundf(c[3].tex_coord.x * tw);
+    const int v0 = (int)lroundf(c[0].tex_coord.y * th), v1 = (int)lroundf(c[3].tex_coord.y * th);
+    const int sx = std::max(std::min(u0, u1), 0), sy = std::max(std::min(v0, v1), 0);
+    const int sw = std::min(std::max(u0, u1), tex->nWidth) - sx, sh = std::min(std::max(v0, v1), tex->nHeight) - sy;
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return true;
+    PRaster_Copy(target, PRasterImage{const_cast<uint32_t*>(tex->argb.data()), tex->nWidth, tex->nHeight}, sx, sy, sw,
+                 sh, dx, dy, dw, dh, u1 < u0, v1 < v0, argb, blend, tex->bBinaryAlpha);
+    s_target->bBinaryAlpha = s_target->bBinaryAlpha && tex->bBinaryAlpha && (argb >> 24) == 255;
+    return true;
+}
+
+void DrawOwnTriangles(const SDL_Vertex* c, const PTexture* tex, bool blend) {
+    const PRasterImage target = Image(s_target);
+    s_target->bBinaryAlpha = false;
+    PRasterImage src{};
+    if (tex) src = PRasterImage{const_cast<uint32_t*>(tex->argb.data()), tex->nWidth, tex->nHeight};
+    for (int t = 0; t < 2; ++t) {
+        PRasterVertex v[3];
+        for (int k = 0; k < 3; ++k) {
+            const SDL_Vertex& s = c[kQuadIndices[t * 3 + k]];
+            v[k] = {s.position.x, s.position.y,
+                    (uint32_t)s.color.a << 24 | (uint32_t)s.color.r << 16 | (uint32_t)s.color.g << 8 | s.color.b,
+                    s.tex_coord.x, s.tex_coord.y};
+        }
+        PRaster_Triangle(target, tex ? &src : nullptr, v, blend);
+    }
+}
 }
 
 int PDev_DriverVersion(void) { return s_driverVersion ? s_driverVersion : 9; }
@@ -247,6 +331,7 @@ uint32_t PDev_Create(PWND hwnd, int hardware, const PPresentParams* pp) {
     s_renderer = (SDL_Renderer*)PVid_NativeRenderer();
     s_hwnd = hwnd;
     s_hardware = PVid_IsAccelerated() != 0;
+    s_own = !s_hardware;
     s_backBuffer = NewTexture(pp->nWidth, pp->nHeight, pp->nFormat, PPOOL_MANAGED, PUSAGE_RENDERTARGET);
     if (!s_backBuffer || !MakeDrawable(s_backBuffer, true)) {
         PDev_Destroy();
@@ -255,7 +340,7 @@ uint32_t PDev_Create(PWND hwnd, int hardware, const PPresentParams* pp) {
     s_backBuffer->bBackBuffer = true;
     ClearTexture(s_backBuffer, 0xFF000000u);
     s_target = s_backBuffer;
-    SDL_SetRenderTarget(s_renderer, s_backBuffer->lpTex);
+    BindTarget();
     s_lost = 0;
     return 0;
 }
@@ -271,6 +356,7 @@ void PDev_Destroy(void) {
     if (s_renderer) PVid_Close();
     s_renderer = nullptr;
     s_hwnd = nullptr;
+    s_own = false;
 }
 
 int PDev_Exists(void) { return s_renderer != nullptr; }
@@ -342,7 +428,7 @@ void PTex_Release(PTexture* t) {
     if (!t || --t->nRefs > 0) return;
     if (s_target == t) {
         s_target = s_backBuffer != t ? s_backBuffer : nullptr;
-        if (s_renderer) SDL_SetRenderTarget(s_renderer, s_target ? s_target->lpTex : nullptr);
+        if (s_renderer) BindTarget();
     }
     if (t->lpTex) SDL_DestroyTexture(t->lpTex);
     --s_live;
@@ -381,7 +467,7 @@ uint32_t PTex_Unlock(PTexture* t) {
 }
 
 uint32_t PDev_GetRenderTargetData(PTexture* target, PTexture* system) {
-    if (!target || !system || !target->lpTex || system->nPool != PPOOL_SYSTEM) return PERR_INVALIDCALL;
+    if (!target || !system || !target->bDrawable || system->nPool != PPOOL_SYSTEM) return PERR_INVALIDCALL;
     if (target->nWidth != system->nWidth || target->nHeight != system->nHeight || target->nFormat != system->nFormat)
         return PERR_INVALIDCALL;
     if (s_lost) return PERR_DEVICELOST;
@@ -389,7 +475,7 @@ uint32_t PDev_GetRenderTargetData(PTexture* target, PTexture* system) {
 }
 
 uint32_t PDev_UpdateSurface(PTexture* system, PTexture* texture) {
-    if (!system || !texture || !texture->lpTex || system->nPool != PPOOL_SYSTEM) return PERR_INVALIDCALL;
+    if (!system || !texture || !texture->bDrawable || system->nPool != PPOOL_SYSTEM) return PERR_INVALIDCALL;
     if (texture->nWidth != system->nWidth || texture->nHeight != system->nHeight || texture->nFormat != system->nFormat)
         return PERR_INVALIDCALL;
     if (!s_lost) Upload(texture, system->pixels.data());
@@ -409,16 +495,23 @@ uint32_t PDev_EndScene(void) {
 }
 
 uint32_t PDev_SetRenderTarget(PTexture* target) {
-    if (!s_renderer || !target || !target->lpTex) return PERR_INVALIDCALL;
+    if (!s_renderer || !target || !target->bDrawable) return PERR_INVALIDCALL;
     if (!(target->nUsage & PUSAGE_RENDERTARGET)) return PERR_INVALIDCALL;
+    if (s_target == target) return 0;
     s_target = target;
-    SDL_SetRenderTarget(s_renderer, target->lpTex);
+    BindTarget();
     return 0;
 }
 
 uint32_t PDev_Clear(const PRect* rect, uint32_t argb) {
     if (!s_renderer || !s_target) return PERR_INVALIDCALL;
     if (s_lost) return 0;
+    if (s_own) {
+        s_target->bBinaryAlpha = s_target->bBinaryAlpha && IsBinary(argb);
+        if (!rect) PRaster_Fill(Image(s_target), 0, 0, s_target->nWidth, s_target->nHeight, argb, 0);
+        else PRaster_Fill(Image(s_target), rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, argb, 0);
+        return 0;
+    }
     SDL_SetRenderDrawBlendMode(s_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(s_renderer, (argb >> 16) & 255, (argb >> 8) & 255, argb & 255, argb >> 24);
     if (!rect) return SDL_RenderFillRect(s_renderer, nullptr) == 0 ? 0 : PERR_FAIL;
@@ -429,7 +522,7 @@ uint32_t PDev_Clear(const PRect* rect, uint32_t argb) {
 
 uint32_t PDev_DrawQuads(const PVertex* v, int quads, PTexture* tex, const PTexStage* st) {
     if (!s_renderer || !s_target || quads < 0 || !st) return PERR_INVALIDCALL;
-    if (tex && !tex->lpTex) return PERR_INVALIDCALL;   // system-memory textures are not drawn
+    if (tex && !tex->bDrawable) return PERR_INVALIDCALL;   // system-memory textures are not drawn
     if (s_lost || quads == 0) return 0;
     static std::vector<SDL_Vertex> s_sv;   // reused: a draw allocates nothing once it has grown
     if (s_sv.size() < (size_t)quads * 4) s_sv.resize((size_t)quads * 4);
@@ -446,9 +539,18 @@ uint32_t PDev_DrawQuads(const PVertex* v, int quads, PTexture* tex, const PTexSt
         sv[i].color = {(Uint8)(c.value >> 16), (Uint8)(c.value >> 8), (Uint8)c.value, alpha};
         sv[i].tex_coord = {v[i].u, v[i].v};
     }
-    SDL_Texture* t = (tex && useTexture) ? tex->lpTex : nullptr;
+    const PTexture* drawn = (tex && useTexture) ? tex : nullptr;
     // An alpha taken only from the vertices ignores the texture's own alpha: opaque copies.
-    const SDL_BlendMode mode = (t && !textureAlpha && opaque) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    const bool blend = !(drawn && !textureAlpha && opaque);
+    if (s_own) {
+        for (int q = 0; q < quads; ++q) {
+            const SDL_Vertex* c = &sv[(size_t)q * 4];
+            if (!DrawOwnAlignedQuad(c, drawn, blend)) DrawOwnTriangles(c, drawn, blend);
+        }
+        return 0;
+    }
+    SDL_Texture* t = drawn ? tex->lpTex : nullptr;
+    const SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
     if (t) SDL_SetTextureBlendMode(t, mode);
     else SDL_SetRenderDrawBlendMode(s_renderer, mode);
     int rc = 0;
@@ -504,6 +606,11 @@ uint32_t PDev_Present(void) {
         PTest_CallFrameHook();
         return PERR_DEVICELOST;
     }
+    if (s_own) {
+        // The streaming frame shows the pixels; it also hands them to the test read-back.
+        PVid_PresentPixels(s_backBuffer->argb.data(), s_backBuffer->nWidth, s_backBuffer->nHeight, s_backBuffer->nWidth);
+        return 0;
+    }
     if (PTest_ReadBackOn()) {
         static std::vector<uint32_t> s_readBack;
         s_readBack.resize((size_t)s_backBuffer->nWidth * s_backBuffer->nHeight);
@@ -513,7 +620,7 @@ uint32_t PDev_Present(void) {
             PTest_StoreScreen(s_readBack.data(), s_backBuffer->nWidth, s_backBuffer->nHeight, s_backBuffer->nWidth);
     }
     PVid_PresentTexture(s_backBuffer->lpTex, s_backBuffer->nWidth, s_backBuffer->nHeight);
-    SDL_SetRenderTarget(s_renderer, s_target ? s_target->lpTex : nullptr);
+    BindTarget();
     PTest_CallFrameHook();
     return 0;
 }
@@ -532,7 +639,7 @@ uint32_t PDev_Reset(const PPresentParams* pp) {
     s_lost = 0;
     ClearTexture(s_backBuffer, 0xFF000000u);
     s_target = s_backBuffer;
-    SDL_SetRenderTarget(s_renderer, s_backBuffer->lpTex);
+    BindTarget();
     s_inScene = false;
     return 0;
 }
@@ -540,6 +647,17 @@ uint32_t PDev_Reset(const PPresentParams* pp) {
 uint32_t PDev_SetDialogBoxMode(int on) {
     if (!s_renderer) return PERR_INVALIDCALL;
     return PVid_SetDialogMode(s_hwnd, on) ? 0 : PERR_FAIL;
+}
+
+int PDev_DrawsItself(void) { return s_renderer && s_own; }
+
+uint32_t PDev_DrawPixels(const uint32_t* argb, int w, int h, int x, int y, uint32_t modulate) {
+    if (!s_own || !s_target || !argb || w <= 0 || h <= 0) return PERR_INVALIDCALL;
+    if (s_lost) return 0;
+    PRaster_Copy(Image(s_target), PRasterImage{const_cast<uint32_t*>(argb), w, h}, 0, 0, w, h, x, y, w, h, 0, 0,
+                 modulate, 1, 0);
+    s_target->bBinaryAlpha = false;
+    return 0;
 }
 
 void PDevTest_SetDriverVersion(int version) { s_driverVersion = version; }

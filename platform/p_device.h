@@ -104,5 +104,10 @@ uint32_t PDev_TestCooperativeLevel(void);
 // Resets a lost device; refused while default-pool textures or extra back-buffer references live.
 uint32_t PDev_Reset(const PPresentParams* pp);
 uint32_t PDev_SetDialogBoxMode(int on);
+// For the text font: 1 while the device draws on its own pixels (no hardware renderer); there
+// a rendered line of w x h ARGB pixels is drawn at (x, y) of the render target with its colour
+// and alpha multiplied by modulate and blended.
+int PDev_DrawsItself(void);
+uint32_t PDev_DrawPixels(const uint32_t* argb, int w, int h, int x, int y, uint32_t modulate);
 int PDev_LiveTextures(void);   // textures not yet released (all pools)
 

@@ -1,4 +1,5 @@
 #include "platform/p_font.h"
+#include "platform/p_device.h"
 #include "platform/p_file.h"
 #include "platform/p_surface.h"
 #include "platform/p_video.h"
@@ -80,6 +81,7 @@ struct CachedLine {
     char key[256];
     uint32_t lastUse = 0;
     SDL_Texture* tex = nullptr;
+    std::vector<uint32_t> argb;   // the white line where the device draws by itself
     int w = 0, h = 0;
     std::vector<uint8_t> mask;
 };
@@ -93,6 +95,7 @@ void Drop(CachedLine& c) {
     c.font = nullptr;
     c.n = 0;
     c.mask.clear();
+    c.argb.clear();
 }
 
 void ForgetLines(PFont* font) {
@@ -214,6 +217,9 @@ int PFont_DrawDevice(PFont* font, int x, int y, const char* sjis, int n, uint32_
     if (!font || !r || !sjis || n <= 0) return 0;
     bool hit = false;
     CachedLine* line = FindLine(font, true, sjis, n, &hit);
+    const bool own = PDev_DrawsItself() != 0;
+    static std::vector<uint32_t> s_uncached;
+    std::vector<uint32_t>& pixels = line ? line->argb : s_uncached;
     SDL_Texture* t = hit ? line->tex : nullptr;
     int w = hit ? line->w : 0, h = hit ? line->h : 0;
     if (!hit) {
@@ -238,18 +244,26 @@ int PFont_DrawDevice(PFont* font, int x, int y, const char* sjis, int n, uint32_
             }
             SDL_FreeSurface(solid);
         }
-        t = SDL_CreateTextureFromSurface(r, s);
         w = s->w;
         h = s->h;
+        if (own) {
+            pixels.resize((size_t)w * h);
+            if (SDL_ConvertPixels(w, h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                  w * 4) != 0)
+                pixels.clear();
+        } else {
+            t = SDL_CreateTextureFromSurface(r, s);
+        }
         SDL_FreeSurface(s);
-        if (!t) return 0;
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        if (own ? pixels.empty() : !t) return 0;
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         if (line) {
             line->tex = t;
             line->w = w;
             line->h = h;
         }
     }
+    if (own) return pixels.empty() || PDev_DrawPixels(pixels.data(), w, h, x, y - font->nOffset, argb) == 0;
     if (!t) return 1;   // a line of nothing drawable
     SDL_SetTextureColorMod(t, (Uint8)(argb >> 16), (Uint8)(argb >> 8), (Uint8)argb);
     SDL_SetTextureAlphaMod(t, (Uint8)(argb >> 24));

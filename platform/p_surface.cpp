@@ -6,6 +6,9 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 struct PPalette {
     uint8_t entries[256][4];
@@ -258,6 +261,29 @@ void CopyRows(PSurface* dst, int x, int y, PSurface* src, const PRect& s) {
     }
 }
 
+// One keyed row between two surfaces: a pixel other than the key replaces the destination's;
+// sixteen bytes at a time where the processor has the vector unit every x86-64 has.
+template <typename T> void KeyedRow(T* __restrict out, const T* __restrict in, int w, T key) {
+    int i = 0;
+#if defined(__SSE2__)
+    constexpr int kLanes = 16 / (int)sizeof(T);
+    const __m128i k = sizeof(T) == 1 ? _mm_set1_epi8((char)key)
+                      : sizeof(T) == 2 ? _mm_set1_epi16((short)key)
+                                       : _mm_set1_epi32((int)key);
+    for (; i + kLanes <= w; i += kLanes) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        __m128i eq;
+        if constexpr (sizeof(T) == 1) eq = _mm_cmpeq_epi8(v, k);
+        else if constexpr (sizeof(T) == 2) eq = _mm_cmpeq_epi16(v, k);
+        else eq = _mm_cmpeq_epi32(v, k);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_and_si128(eq, o), _mm_andnot_si128(eq, v)));
+    }
+#endif
+    for (; i < w; ++i)
+        if (in[i] != key) out[i] = in[i];
+}
+
 template <typename T> void KeyedRows(PSurface* dst, int x, int y, PSurface* src, const PRect& s, T key) {
     const int w = s.right - s.left, h = s.bottom - s.top;
     const bool up = dst == src && y > s.top, left = dst == src && x > s.left;
@@ -265,7 +291,9 @@ template <typename T> void KeyedRows(PSurface* dst, int x, int y, PSurface* src,
         const int j = up ? h - 1 - n : n;
         const T* in = Row<T>(src, s.left, s.top + j);
         T* out = Row<T>(dst, x, y + j);
-        if (left) {
+        if (dst != src) {
+            KeyedRow(out, in, w, key);
+        } else if (left) {
             for (int i = w - 1; i >= 0; --i)
                 if (in[i] != key) out[i] = in[i];
         } else {
@@ -409,7 +437,24 @@ int PSurf_Show(PSurface* surf) {
     } else if (surf->nBpp == 16) {
         for (int y = 0; y < h; ++y) {
             const uint16_t* in = Row<uint16_t>(surf, 0, y);
-            for (int x = 0; x < w; ++x) {
+            int x = 0;
+#if defined(__SSE2__)
+            // Eight pixels at a time: each 5- or 6-bit channel widened to 8 bits by repeating its top bits.
+            const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
+            for (; x + 8 <= w; x += 8, out += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+                const __m128i r = _mm_srli_epi16(v, 11);
+                const __m128i g = _mm_and_si128(_mm_srli_epi16(v, 5), m6);
+                const __m128i b = _mm_and_si128(v, m5);
+                const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+                const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+                const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+                const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(gb, r8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(gb, r8));
+            }
+#endif
+            for (; x < w; ++x) {
                 const uint32_t v = in[x];
                 const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
                 *out++ = ((r << 3) | (r >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((b << 3) | (b >> 2));

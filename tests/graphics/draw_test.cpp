@@ -128,6 +128,25 @@ TEST_P(Draw, FillsWithPaletteEntriesAndClearOfKeyedSurface) {
     EXPECT_TRUE(Near(kBlue, At(px, 410, 410)));
 }
 
+TEST_P(Draw, HalfTransparentPixelsOfAKeyedSurfaceMixWhenItIsCopied) {
+    if (!D3D()) GTEST_SKIP() << "colours with alpha are the accelerated back end's";
+    // A keyed surface holds opaque and half-transparent pixels; a keyed copy of it shows the
+    // opaque ones as they are, mixes the others with the background and skips the holes.
+    ASSERT_TRUE(DDCreateSurface(&m_Other, 32, 32, 1, 0, 0, 0, 0));
+    DDFillSurfacePal(&m_Other, 0);
+    DDBltFast(&m_Other, 0, 0, 16, 16, &m_Sheet, 16, 0, BLT_TRANSMIT);
+    DDFillRect(&m_Other, 16, 0, 16, 16, 0x80FF0000u);
+    DDBltFast(&g_BackBuffer, 200, 200, 32, 32, &m_Other, 0, 0, BLT_TRANSMIT);
+    auto px = Shown();
+    EXPECT_TRUE(Near(kRed, At(px, 205, 205)));
+    EXPECT_TRUE(Near(kBlue, At(px, 205, 225)));
+    const uint32_t mixed = At(px, 220, 205);
+    EXPECT_GE(mixed >> 16, 0x20u);
+    EXPECT_LE(mixed >> 16, 0xA0u);
+    EXPECT_GE(mixed & 255, 0x40u);
+    EXPECT_LE(mixed & 255, 0xC0u);
+}
+
 TEST_P(Draw, DeviceLossRebuildsEveryTexture) {
     ASSERT_TRUE(DDCreateSurface(&m_Other, 16, 16, 1, 0, 0, 0, 0));
     if (D3D()) {
