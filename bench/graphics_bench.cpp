@@ -78,6 +78,8 @@ struct Layer {
             DDBlt(&g_BackBuffer, i * 30, 200, 48, 48, &sheet, 64, 32, i % 2 ? -32 : 32, 32, BLT_TRANSMIT);
         DDEndSpriteBatch();
         for (int i = 0; i < 30; ++i) DDFillRectPal(&g_BackBuffer, i * 20, 440, 16, 16, (uint32_t)(1 + i));
+        // A frame's time passes on the virtual clock, so the present finds its frame due at once.
+        PSys_AdvanceClock(17);
         if (lpDTCon) DDPresentD3D(60);
         else DDCopyBackToPrimary();
     }
