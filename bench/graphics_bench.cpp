@@ -1,5 +1,6 @@
 // A game-like frame on each back end and depth: tiled background, two layers of 20 x 15 chips,
-// 300 keyed sprites, 20 stretched and mirrored sprites and 30 fills; reports the time per frame.
+// 300 keyed sprites, 20 stretched and mirrored sprites and 30 fills; reports the time and the
+// allocations (operator new) per frame.
 #include "graphics/dd.h"
 #include "shell/app.h"
 #include "shell/bitmap_list.h"
@@ -8,12 +9,28 @@
 #include "platform/p_window.h"
 #include "platform/p_test.h"
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+std::atomic<long> s_allocs{0};
+}
+
+// Counting replacements of the global allocation functions, on malloc and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t n) {
+    s_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { free(p); }
+void operator delete(void* p, size_t) noexcept { free(p); }
 
 namespace {
 
@@ -92,7 +109,10 @@ void Frame(benchmark::State& state) {
         return;
     }
     int n = 0;
+    layer.Frame(n++);   // buffers that grow once are grown here
+    const long before = s_allocs.load();
     for (auto _ : state) layer.Frame(n++);
+    state.counters["allocs"] = benchmark::Counter((double)(s_allocs.load() - before), benchmark::Counter::kAvgIterations);
     layer.Stop();
 }
 

@@ -22,14 +22,20 @@ struct RectItem {
     uint32_t dwColor;
 };
 
-// Transient resources of the group being drawn.
+// Resources of the group being drawn, kept from group to group and frame to frame: the vertex
+// buffer is made again only when a group needs more than it holds.
 struct BatchResources {
     std::vector<PVertex> vertices;
     PVertexBuffer* lpVB = nullptr;
-    void Release() {
-        vertices.clear();
+    size_t nVBBytes = 0;
+    void ReleaseBuffer() {
         if (lpVB) PVB_Release(lpVB);
         lpVB = nullptr;
+        nVBBytes = 0;
+    }
+    void Release() {
+        vertices.clear();
+        ReleaseBuffer();
     }
     ~BatchResources() { Release(); }
 };
@@ -59,7 +65,7 @@ bool DDRectBatchOpen() { return lpDTCon && g_bRectBatch; }
 void DDBeginSpriteBatch(int bSort) {
     if (!lpDTCon) return;
     if (g_bSpriteBatch) TraceLogF("%s", "DDBeginSpriteBatch: batch already open");
-    g_SpriteResources.Release();
+    g_SpriteResources.vertices.clear();
     g_SpriteBatch.clear();
     g_nSpriteCount = 0;
     g_bSpriteSort = bSort;
@@ -72,11 +78,18 @@ void DDAddSprite(SD* dst, int dx, int dy, int dw, int dh, SD* src, int sx, int s
 }
 
 namespace {
-// Creates the group's vertex buffer from the prepared vertices; false when it cannot be made.
+// Puts the prepared vertices into the group's vertex buffer, made (larger) when it holds too
+// few; false when it cannot be made.
 bool FillBuffer(BatchResources& res) {
-    if (PDev_CreateVertexBuffer((int)(res.vertices.size() * sizeof(PVertex)), &res.lpVB)) {
-        WriteReportTrace("%s", "CreateVertexBuffer Err");
-        return false;
+    const size_t bytes = res.vertices.size() * sizeof(PVertex);
+    if (!res.lpVB || res.nVBBytes < bytes) {
+        res.ReleaseBuffer();
+        if (PDev_CreateVertexBuffer((int)bytes, &res.lpVB)) {
+            res.lpVB = nullptr;
+            WriteReportTrace("%s", "CreateVertexBuffer Err");
+            return false;
+        }
+        res.nVBBytes = bytes;
     }
     void* data = nullptr;
     if (PVB_Lock(res.lpVB, &data)) return false;
@@ -104,7 +117,7 @@ void DDEndSpriteBatch() {
             ++end;
         }
         BatchResources& res = g_SpriteResources;
-        res.Release();
+        res.vertices.clear();
         const float tw = (float)first.lpSrc->nTexWidth, th = (float)first.lpSrc->nTexHeight;
         res.vertices.resize((end - start) * 4);
         for (size_t k = start; k < end; ++k) {
@@ -128,10 +141,10 @@ void DDEndSpriteBatch() {
                                   &stage);
             DDSetRenderTarget(lpDTCon->lpRenderTarget);
         }
-        res.Release();
+        res.vertices.clear();
         start = end;
     }
-    g_SpriteResources.Release();
+    g_SpriteResources.vertices.clear();
     items.clear();
     g_nSpriteCount = 0;
 }
@@ -139,7 +152,7 @@ void DDEndSpriteBatch() {
 void DDBeginRectBatch() {
     if (!lpDTCon) return;
     if (g_bRectBatch) TraceLogF("%s", "DDBeginRectBatch: batch already open");
-    g_RectResources.Release();
+    g_RectResources.vertices.clear();
     g_RectBatch.clear();
     g_bRectBatch = 1;
 }
@@ -155,7 +168,7 @@ void DDEndRectBatch() {
         size_t end = start + 1;
         while (end < items.size() && items[end].lpDst == items[start].lpDst) ++end;
         BatchResources& res = g_RectResources;
-        res.Release();
+        res.vertices.clear();
         res.vertices.resize((end - start) * 4);
         for (size_t k = start; k < end; ++k) {
             const RectItem& it = items[k];
@@ -167,9 +180,9 @@ void DDEndRectBatch() {
             PDev_DrawVertexBuffer(res.lpVB, 0, (int)(end - start), nullptr, &stage);
             DDSetRenderTarget(lpDTCon->lpRenderTarget);
         }
-        res.Release();
+        res.vertices.clear();
         start = end;
     }
-    g_RectResources.Release();
+    g_RectResources.vertices.clear();
     items.clear();
 }

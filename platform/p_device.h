@@ -1,6 +1,9 @@
 // The accelerated drawing device: stand-in for the 3D device and its texture helpers, on the
-// SDL renderer of p_video. Textures live on the renderer; every texture the program may lock
-// also keeps a copy of its pixels in the program's pixel format, converted at this boundary.
+// SDL renderer of p_video. With a hardware renderer, textures live on the renderer; without
+// one, the device keeps them as ARGB pixels of its own and draws them itself with the software
+// renderer's results (p_device_raster), showing the back buffer through the window's frame.
+// Every texture the program may lock also keeps a copy of its pixels in the program's pixel
+// format, converted at this boundary.
 // Results are 0 for success or one of the PERR codes; failures that callers handle (device
 // creation, lack of video memory, lost device, vertex buffers) can be produced by tests.
 #pragma once
