@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 SDL_Renderer* s_renderer = nullptr;
@@ -87,6 +88,20 @@ void DrawFrame(SDL_Texture* frame, const SDL_Rect* src) {
     SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_BLEND);
 }
 
+// A GL renderer whose driver rasterises on the processor (a machine without a graphics unit):
+// it costs many times the device's own drawing, spread over threads, so it counts as none.
+bool RasterisesInSoftware(const SDL_RendererInfo& info) {
+    if (!info.name || strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = (GetString)SDL_GL_GetProcAddress("glGetString");
+    if (!getString || !SDL_GL_GetCurrentContext()) return false;
+    const char* name = (const char*)getString(0x1F01);   // the renderer's name
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"})
+        if (strstr(name, soft)) return true;
+    return false;
+}
+
 // The real interval of vertical-blank presents: the median of a short run of empty frames.
 void MeasureRefresh() {
     s_realMilliHz = 0;
@@ -117,7 +132,10 @@ int PVid_Open(PWND hwnd, int accelerated, int vsync) {
     if (!s_renderer) return 0;
     SDL_RendererInfo info;
     const bool infoOk = SDL_GetRendererInfo(s_renderer, &info) == 0;
-    s_accelerated = infoOk && (info.flags & SDL_RENDERER_ACCELERATED);
+    const bool softwareGL = infoOk && RasterisesInSoftware(info);
+    // The window's own picture then goes to the display directly, not through that GL driver.
+    if (softwareGL) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    s_accelerated = infoOk && (info.flags & SDL_RENDERER_ACCELERATED) && !softwareGL;
     if (accelerated && !s_accelerated) {
         PVid_Close();
         return 0;

@@ -7,8 +7,8 @@
 #include "platform/p_types.h"
 #include <cstdint>
 
-// Opens the renderer on the window (accelerated: hardware renderer only; 0 = SDL's software
-// renderer). With vsync, presents wait for the vertical blank and a short run of empty frames
+// Opens the renderer on the window (accelerated: hardware renderer only, and a GL driver that
+// rasterises on the processor is none; 0 = SDL's software renderer). With vsync, presents wait for the vertical blank and a short run of empty frames
 // measures the display's real rate. 1 on success; 0 when that kind of renderer cannot be made.
 int PVid_Open(PWND hwnd, int accelerated, int vsync);
 void PVid_Close(void);
