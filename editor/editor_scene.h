@@ -5,6 +5,7 @@
 #include "stage/params.h"
 #include "stage/stage.h"
 #include <cstdint>
+#include <functional>
 
 struct SD;
 
@@ -109,6 +110,10 @@ public:
     uint32_t m_dwLastRightClick;
     int m_bDoubleClickEdit;
     SwitchMarks m_SwitchMarks;
+    // The settings states: the header as it was when the value's editing began (restored on
+    // cancel) and the height being chosen.
+    StageHeader m_SavedHeader;
+    int m_nWorkHeight;
 
     EditorScene();
     ~EditorScene();
@@ -196,6 +201,11 @@ public:
 
     // ---- parameter panel ----
     void StepParam(SD* lpSD);
+    void StepValue(void* field, int step, int row, int type);
+    // The action slot the panel shows on the current page, null on page 0 and the block page.
+    ActionEntry* ShownSlot() const;
+    // The description of one row of the record the panel edits on the current page.
+    void GetShownParamDesc(ParamDesc* out, int row) const;
 
     // ---- settings states ----
     void StateTime(SD* lpSD);
@@ -216,6 +226,11 @@ public:
     void StateFadeOut(SD* lpSD);
     // A fresh stage from the default palette, the view at the top-left.
     void MakeNewStage();
+    typedef std::function<void(int step)> ValueInputFn;
+    bool ValueStateFrame(SD* lpSD, const ValueInputFn& apply, int small, int big);
+    // The window text of the value state being shown (Shift-JIS; empty in any other state).
+    void FormatValueText(char* out, int size) const;
+    void StateAutoScroll(SD* lpSD, int32_t* speed);
 
     // ---- file operations ----
     void ChooseBgmFile();
@@ -257,6 +272,13 @@ private:
     // Runs a button handler; a panel edit of a placed cell keeps the switch marks current.
     void RunButton(int i);
 };
+
+// The steppers of the parameter panel, one per field type: a step from an end wraps to the other
+// end, any other step stops at the end it would pass.
+void StepS8(void* field, int step, int min, int max);
+void StepU8(void* field, int step, int min, int max);
+void StepS16(void* field, int step, int min, int max);
+void StepU16(void* field, int step, int min, int max);
 
 extern PenBuffer g_PenBuffer;
 extern EditButton g_EditButtons[EDIT_BUTTON_COUNT];

@@ -20,6 +20,7 @@ std::deque<int> s_boxAnswers;
 std::deque<std::vector<Action>> s_dialogScripts;
 std::vector<Action> s_pending;
 std::vector<PDlgRecord> s_records;
+struct TypeWhenShown { bool armed; std::string text; int key, clickId; } s_typeWhenShown;
 
 std::string Utf8(const char* sjis) {
     if (!sjis) return {};
@@ -40,6 +41,51 @@ bool GtkUp() {
 
 void Flush() {
     while (gtk_events_pending()) gtk_main_iteration();
+}
+
+// Byte length of the Shift-JIS character at p: a lead byte with its trail byte is one character.
+size_t SjisCharLen(const char* p) {
+    unsigned char c = (unsigned char)p[0], t = (unsigned char)p[1];
+    bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return lead && t >= 0x40 && t <= 0xFC && t != 0x7F ? 2 : 1;
+}
+
+// Cuts a Shift-JIS text to at most max bytes without splitting a character or a CR LF pair.
+void CutSjis(std::string& s, size_t max) {
+    size_t n = 0;
+    while (n < s.size()) {
+        size_t len = s[n] == '\r' && n + 1 < s.size() && s[n + 1] == '\n' ? 2 : SjisCharLen(s.c_str() + n);
+        if (n + len > max) break;
+        n += len;
+    }
+    s.resize(n);
+}
+
+// Line breaks as a multi-line edit hands them to the program (CR LF) and as GTK keeps them (LF).
+std::string ToCrLf(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' || s[i] == '\n') {
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            out += "\r\n";
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::string ToLf(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r') {
+            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            out += '\n';
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
 }
 
 int DefaultBoxAnswer(unsigned type) {
@@ -149,6 +195,7 @@ struct PDlg {
     std::vector<Ctl> ctls;
     GtkWidget* window = nullptr;
     bool initialising = false;
+    int testClickId = 0;   // PDlgTest_TypeWhenShown
 
     Ctl* Find(int id) {
         for (Ctl& c : ctls)
@@ -180,12 +227,124 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer user) {
     return TRUE;   // the dialog decides whether it closes
 }
 
+// Runs after the focused control (and its input method) had the key: an Esc that ends a
+// composition stays there, any other Esc cancels the dialog.
 gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer user) {
     if (e->keyval == GDK_KEY_Escape) {
         Command((PDlg*)user, IDCANCEL);
         return TRUE;
     }
     return FALSE;
+}
+
+// ---- what an edit control takes ----
+// Every character typed, pasted or committed by an input method goes through the control's
+// filter: a character Shift-JIS cannot hold is dropped (with the bell), every other one is put
+// in as Shift-JIS gives it back, so the control shows what the program will get; nothing goes
+// in past the control's limit in Shift-JIS bytes (a line break of a multi-line edit counts two).
+struct EditFilter {
+    int limit;
+    bool multiline;
+    bool bypass;   // the program's own texts go in unfiltered
+};
+
+// The Shift-JIS bytes of a UTF-8 text, a line break counting as CR LF.
+size_t SjisBytes(const std::string& utf8) {
+    std::vector<char> buf(utf8.size() * 2 + 4);
+    int n = PText_Utf8ToSjis(utf8.c_str(), buf.data(), buf.size());
+    size_t bytes = n < 0 ? utf8.size() : (size_t)n;
+    for (char c : utf8) bytes += c == '\n';
+    return bytes;
+}
+
+// One character as Shift-JIS gives it back; false when Shift-JIS has no form for it.
+bool SjisRoundTrip(const std::string& ch, std::string* back, size_t* bytes) {
+    char sjis[16], utf8[16];
+    int n = PText_Utf8ToSjis(ch.c_str(), sjis, sizeof sjis);
+    // A character without a form comes back as question marks (or as a failure).
+    if (n <= 0 || (strchr(sjis, '?') && ch != "?")) return false;
+    if (PText_SjisToUtf8(sjis, utf8, sizeof utf8) <= 0) return false;
+    *back = utf8;
+    *bytes = (size_t)n;
+    return true;
+}
+
+// What of an insertion the control takes, given the text it holds; *refused when anything of
+// it was left out.
+std::string FilterInsert(const EditFilter& f, const std::string& current, const char* text, int len,
+                         bool* refused) {
+    std::string in = len < 0 ? std::string(text) : std::string(text, (size_t)len);
+    if (f.multiline) in = ToLf(in);
+    size_t used = SjisBytes(current);
+    std::string out;
+    *refused = false;
+    for (const char* p = in.c_str(); *p;) {
+        const char* next = g_utf8_next_char(p);
+        std::string ch(p, (size_t)(next - p));
+        p = next;
+        std::string back;
+        size_t bytes = 0;
+        if (ch == "\n" && f.multiline) {
+            back = ch;
+            bytes = 2;
+        } else if ((unsigned char)ch[0] < 0x20 || ch[0] == 0x7F || !SjisRoundTrip(ch, &back, &bytes)) {
+            *refused = true;
+            continue;
+        }
+        if (f.limit > 0 && used + bytes > (size_t)f.limit) {
+            *refused = true;
+            break;
+        }
+        out += back;
+        used += bytes;
+    }
+    return out;
+}
+
+void OnEntryInsert(GtkEditable* editable, gchar* text, gint len, gpointer position, gpointer user) {
+    auto* f = (EditFilter*)user;
+    if (f->bypass) return;
+    bool refused = false;
+    std::string take = FilterInsert(*f, gtk_entry_get_text(GTK_ENTRY(editable)), text, len, &refused);
+    if (refused) gtk_widget_error_bell(GTK_WIDGET(editable));
+    if (take == std::string(text, len < 0 ? strlen(text) : (size_t)len)) return;
+    g_signal_handlers_block_by_func(editable, (gpointer)OnEntryInsert, user);
+    if (!take.empty()) gtk_editable_insert_text(editable, take.c_str(), (gint)take.size(), (gint*)position);
+    g_signal_handlers_unblock_by_func(editable, (gpointer)OnEntryInsert, user);
+    g_signal_stop_emission_by_name(editable, "insert-text");
+}
+
+std::string BufferText(GtkTextBuffer* b) {
+    GtkTextIter s, e;
+    gtk_text_buffer_get_bounds(b, &s, &e);
+    gchar* t = gtk_text_buffer_get_text(b, &s, &e, FALSE);
+    std::string r = t;
+    g_free(t);
+    return r;
+}
+
+void OnBufferInsert(GtkTextBuffer* buffer, GtkTextIter* location, gchar* text, gint len, gpointer user) {
+    auto* f = (EditFilter*)user;
+    if (f->bypass) return;
+    bool refused = false;
+    std::string take = FilterInsert(*f, BufferText(buffer), text, len, &refused);
+    if (refused) gdk_display_beep(gdk_display_get_default());
+    if (take == std::string(text, len < 0 ? strlen(text) : (size_t)len)) return;
+    g_signal_handlers_block_by_func(buffer, (gpointer)OnBufferInsert, user);
+    if (!take.empty()) gtk_text_buffer_insert(buffer, location, take.c_str(), (gint)take.size());
+    g_signal_handlers_unblock_by_func(buffer, (gpointer)OnBufferInsert, user);
+    g_signal_stop_emission_by_name(buffer, "insert-text");
+}
+
+EditFilter* FilterOf(GtkWidget* w) { return w ? (EditFilter*)g_object_get_data(G_OBJECT(w), "edit-filter") : nullptr; }
+
+// Puts the program's text into a GTK edit control, past its filter.
+void SetEditWidgetText(GtkWidget* w, int kind, const std::string& utf8) {
+    EditFilter* f = FilterOf(w);
+    if (f) f->bypass = true;
+    if (kind == PCTL_EDIT) gtk_entry_set_text(GTK_ENTRY(w), utf8.c_str());
+    else gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w)), ToLf(utf8).c_str(), -1);
+    if (f) f->bypass = false;
 }
 
 void SyncFromWidgets(PDlg* d) {
@@ -197,36 +356,20 @@ void SyncFromWidgets(PDlg* d) {
     }
 }
 
+// The text of a GTK edit control (UTF-8), a multi-line one with CR LF line breaks.
 std::string EditText(PDlg::Ctl& c) {
     if (!c.w) return c.text;
     if (c.kind == PCTL_EDIT) return gtk_entry_get_text(GTK_ENTRY(c.w));
-    GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(c.w));
-    GtkTextIter s, e;
-    gtk_text_buffer_get_bounds(b, &s, &e);
-    gchar* t = gtk_text_buffer_get_text(b, &s, &e, FALSE);
-    std::string r = t;
-    g_free(t);
-    return r;
+    return ToCrLf(BufferText(gtk_text_view_get_buffer(GTK_TEXT_VIEW(c.w))));
 }
 
-// Typed or pasted text that Shift-JIS cannot hold is not taken (the text the program keeps is
-// always what the user sees), with the error bell.
-bool HeldBySjis(const gchar* text, gint length) {
-    std::string utf8 = length < 0 ? std::string(text) : std::string(text, (size_t)length);
-    std::vector<char> buf(utf8.size() * 2 + 4);
-    return PText_Utf8ToSjis(utf8.c_str(), buf.data(), buf.size()) >= 0;
-}
-
-void OnEntryInsert(GtkEditable* e, gchar* text, gint length, gpointer, gpointer) {
-    if (HeldBySjis(text, length)) return;
-    g_signal_stop_emission_by_name(e, "insert-text");
-    gtk_widget_error_bell(GTK_WIDGET(e));
-}
-
-void OnBufferInsert(GtkTextBuffer* b, GtkTextIter*, gchar* text, gint length, gpointer view) {
-    if (HeldBySjis(text, length)) return;
-    g_signal_stop_emission_by_name(b, "insert-text");
-    gtk_widget_error_bell(GTK_WIDGET(view));
+void AttachFilter(GtkWidget* w, const PDlgControl& src) {
+    auto* f = new EditFilter{src.limit, src.kind == PCTL_EDIT_MULTILINE, false};
+    g_object_set_data_full(G_OBJECT(w), "edit-filter", f, [](gpointer p) { delete (EditFilter*)p; });
+    if (src.kind == PCTL_EDIT)
+        g_signal_connect(w, "insert-text", G_CALLBACK(OnEntryInsert), f);
+    else
+        g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w)), "insert-text", G_CALLBACK(OnBufferInsert), f);
 }
 
 void BuildGtk(PDlg* d) {
@@ -250,6 +393,7 @@ void BuildGtk(PDlg* d) {
         const PDlgControl& src = t->controls[&c - &d->ctls[0]];
         std::string text = Utf8(src.sjisText);
         GtkWidget* w = nullptr;
+        GtkWidget* placed = nullptr;   // w, or the frame that holds it
         switch (src.kind) {
         case PCTL_STATIC: w = gtk_label_new(text.c_str()); gtk_label_set_line_wrap(GTK_LABEL(w), TRUE); break;
         case PCTL_PICTURE: w = gtk_image_new(); break;
@@ -270,22 +414,31 @@ void BuildGtk(PDlg* d) {
             g_signal_connect(w, "toggled", G_CALLBACK(OnClicked), d);
             break;
         case PCTL_EDIT:
+            // Return in a one-line edit is the dialog's Return: its default button.
             w = gtk_entry_new();
-            gtk_entry_set_text(GTK_ENTRY(w), c.text.c_str());
-            g_signal_connect(w, "insert-text", G_CALLBACK(OnEntryInsert), nullptr);
+            gtk_entry_set_activates_default(GTK_ENTRY(w), TRUE);
+            AttachFilter(w, src);
+            SetEditWidgetText(w, src.kind, Utf8(c.text.c_str()));
             break;
         case PCTL_EDIT_MULTILINE:
+            // Takes Return as a line break and scrolls both ways; Tab moves on as in a dialog.
             w = gtk_text_view_new();
-            gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(w), GTK_WRAP_CHAR);
-            gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w)), c.text.c_str(), -1);
-            g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w)), "insert-text", G_CALLBACK(OnBufferInsert), w);
+            gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(w), GTK_WRAP_NONE);
+            gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(w), FALSE);
+            AttachFilter(w, src);
+            SetEditWidgetText(w, src.kind, Utf8(c.text.c_str()));
+            placed = gtk_scrolled_window_new(nullptr, nullptr);
+            gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(placed), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+            gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(placed), GTK_SHADOW_IN);
+            gtk_container_add(GTK_CONTAINER(placed), w);
             break;
         }
         prevKind = src.kind;
         if (!w) continue;
+        if (!placed) placed = w;
         g_object_set_data(G_OBJECT(w), "ctl-id", GINT_TO_POINTER(src.id));
-        gtk_widget_set_size_request(w, DX(src.w), DY(src.h));
-        gtk_fixed_put(GTK_FIXED(fixed), w, DX(src.x), DY(src.y));
+        gtk_widget_set_size_request(placed, DX(src.w), DY(src.h));
+        gtk_fixed_put(GTK_FIXED(fixed), placed, DX(src.x), DY(src.y));
         if (src.kind == PCTL_DEFBUTTON) {
             gtk_widget_set_can_default(w, TRUE);
             gtk_window_set_default(GTK_WINDOW(win), w);
@@ -293,7 +446,71 @@ void BuildGtk(PDlg* d) {
         c.w = w;
     }
     g_signal_connect(win, "delete-event", G_CALLBACK(OnDelete), d);
-    g_signal_connect(win, "key-press-event", G_CALLBACK(OnKey), d);
+    g_signal_connect_after(win, "key-press-event", G_CALLBACK(OnKey), d);
+}
+}
+
+void PDlgTest_TypeWhenShown(const char* utf8, int key, int clickId) {
+    std::lock_guard<std::mutex> g(s_lock);
+    s_typeWhenShown = {true, utf8 ? utf8 : "", key, clickId};
+}
+
+namespace {
+// The test's typing into a shown GTK dialog (PDlgTest_TypeWhenShown).
+void SendKey(GtkWidget* win, guint keyval) {
+    GdkWindow* gw = gtk_widget_get_window(win);
+    GdkDisplay* display = gtk_widget_get_display(win);
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* e = gdk_event_new(type);
+        e->key.window = (GdkWindow*)g_object_ref(gw);
+        e->key.send_event = TRUE;
+        e->key.time = GDK_CURRENT_TIME;
+        e->key.keyval = keyval;
+        GdkKeymapKey* keys = nullptr;
+        gint n = 0;
+        if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n) && n > 0)
+            e->key.hardware_keycode = (guint16)keys[0].keycode;
+        g_free(keys);
+        if (seat) gdk_event_set_device(e, gdk_seat_get_keyboard(seat));
+        gtk_main_do_event(e);
+        gdk_event_free(e);
+    }
+}
+
+gboolean FinishTyping(gpointer user) {
+    auto* d = (PDlg*)user;
+    if (!d->ended && d->testClickId)
+        for (auto& c : d->ctls)
+            if (c.id == d->testClickId && c.w && GTK_IS_BUTTON(c.w)) gtk_button_clicked(GTK_BUTTON(c.w));
+    if (!d->ended) Command(d, IDCANCEL);
+    if (!d->ended) {
+        PDlg_End(d, 0);
+        gtk_main_quit();
+    }
+    return G_SOURCE_REMOVE;
+}
+
+gboolean TypeIntoShownDialog(gpointer user) {
+    auto* d = (PDlg*)user;
+    TypeWhenShown t;
+    {
+        std::lock_guard<std::mutex> g(s_lock);
+        t = s_typeWhenShown;
+        s_typeWhenShown.armed = false;
+    }
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(d->window));
+    if (focus && GTK_IS_ENTRY(focus)) {
+        gint pos = gtk_entry_get_text_length(GTK_ENTRY(focus));
+        gtk_editable_insert_text(GTK_EDITABLE(focus), t.text.c_str(), -1, &pos);
+    } else if (focus && GTK_IS_TEXT_VIEW(focus)) {
+        gtk_text_buffer_insert_interactive_at_cursor(gtk_text_view_get_buffer(GTK_TEXT_VIEW(focus)), t.text.c_str(), -1, TRUE);
+    }
+    if (!d->ended && t.key) SendKey(d->window, t.key == PDLGTEST_KEY_RETURN ? GDK_KEY_Return : GDK_KEY_Escape);
+    // A button activated by a key is clicked a moment later: the rest waits for that.
+    d->testClickId = t.clickId;
+    g_timeout_add(500, FinishTyping, d);
+    return G_SOURCE_REMOVE;
 }
 }
 
@@ -350,6 +567,12 @@ intptr_t PDlg_Run(PWND owner, const PDlgTemplate* tpl, PDlgProc proc, intptr_t i
     gtk_widget_show_all(d.window);
     proc(&d, WM_INITDIALOG, 0, initParam);
     d.initialising = false;
+    bool typeWhenShown;
+    {
+        std::lock_guard<std::mutex> g(s_lock);
+        typeWhenShown = s_typeWhenShown.armed;
+    }
+    if (typeWhenShown && !d.ended) g_idle_add(TypeIntoShownDialog, &d);
     PWin_SetModal(1);
     if (!d.ended) gtk_main();
     PWin_SetModal(0);
@@ -405,10 +628,12 @@ int PDlg_GetText(PDlg* d, int id, char* sjis, size_t size) {
         PText_Utf8ToSjisShown(u.c_str(), buf.data(), buf.size());
         s = buf.data();
     }
-    size_t n = s.size() < size - 1 ? s.size() : size - 1;
-    memcpy(sjis, s.data(), n);
-    sjis[n] = 0;
-    return (int)n;
+    // A multi-line edit holds its line breaks as CR LF; the text is cut on a character.
+    if (c->kind == PCTL_EDIT_MULTILINE) s = ToCrLf(s);
+    CutSjis(s, size - 1);
+    memcpy(sjis, s.data(), s.size());
+    sjis[s.size()] = 0;
+    return (int)s.size();
 }
 
 void PDlg_SetText(PDlg* d, int id, const char* sjis) {
@@ -417,8 +642,7 @@ void PDlg_SetText(PDlg* d, int id, const char* sjis) {
     c->text = sjis ? sjis : "";
     if (!c->w) return;
     std::string u = Utf8(sjis);
-    if (c->kind == PCTL_EDIT) gtk_entry_set_text(GTK_ENTRY(c->w), u.c_str());
-    else if (c->kind == PCTL_EDIT_MULTILINE) gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(c->w)), u.c_str(), -1);
+    if (c->kind == PCTL_EDIT || c->kind == PCTL_EDIT_MULTILINE) SetEditWidgetText(c->w, c->kind, u);
     else if (GTK_IS_LABEL(c->w)) gtk_label_set_text(GTK_LABEL(c->w), u.c_str());
     else if (GTK_IS_BUTTON(c->w)) gtk_button_set_label(GTK_BUTTON(c->w), u.c_str());
 }

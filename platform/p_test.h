@@ -72,6 +72,12 @@ struct PDlgRecord {
 int PDlg_RecordCount(void);
 const PDlgRecord* PDlg_Record(int index);
 void PDlg_ClearRecords(void);
+// The next GTK dialog, once shown, gets utf8 put into its focused edit as a keyboard or an
+// input method puts it in (through the control's own filter), then the key (PDLGTEST_KEY_*)
+// through the window's key handling, then a click on control clickId (0: none); a dialog still
+// open after that is cancelled.
+enum { PDLGTEST_KEY_NONE = 0, PDLGTEST_KEY_RETURN, PDLGTEST_KEY_ESCAPE };
+void PDlgTest_TypeWhenShown(const char* utf8, int key, int clickId);
 
 // ---- scripted file choosers ----
 // The next chooser takes the next answer, a name as the user types it (relative to the

@@ -61,10 +61,15 @@ public:
     // Runs the program until it ends; the script must have run to its end.
     void Run(int maxFrames = 3000) {
         size_t at = 0;
+        bool inStep = false;
         int rc = harness::RunGame(
             [&](int) {
-                // One step a frame, so that each push of input is seen by a frame of its own.
-                if (at < m_Steps.size() && m_Steps[at]()) ++at;
+                // One step a frame, so that each push of input is seen by a frame of its own. A
+                // load waits with the hook called in its wait: a step is never entered twice.
+                if (inStep || at >= m_Steps.size()) return;
+                inStep = true;
+                if (m_Steps[at]()) ++at;
+                inStep = false;
             },
             maxFrames);
         EXPECT_EQ(0, rc);
