@@ -1,5 +1,7 @@
 // Helpers of the fuzz targets: the fuzzer's bytes as an open stream, as the readers get a file.
 #pragma once
+#include "platform/p_test.h"
+#include "platform/p_window.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,3 +30,12 @@ inline FILE* OpenStageBytes(const uint8_t* data, size_t size, const std::vector<
 // Little-endian pieces of the prefixes.
 inline void PutZeros(std::vector<uint8_t>& out, size_t n) { out.insert(out.end(), n, 0); }
 inline void PutText(std::vector<uint8_t>& out, const char* text, size_t n) { out.insert(out.end(), text, text + n); }
+
+// What a reader leaves for the window's side when it gives up (its boxes, the close request it
+// posts), answered and dropped after every input so that nothing piles up from run to run.
+inline void AnswerBoxesHeadless() { PDlg_SetScripted(1); }
+inline void DropPendingMessages() {
+    PDlg_ClearRecords();
+    PMsg msg;
+    while (PMsg_Peek(&msg, 1)) {}
+}

@@ -19,6 +19,11 @@ std::vector<uint8_t> EmptyPalettePrefix() {
     return p;
 }
 
+// Memory as the readers see it: enough for a 128 x 128 stage of the game, so that inputs reach
+// grids far past 64 x 60 and the refusal for want of memory, without each input clearing the
+// hundreds of megabytes of the largest grid.
+unsigned FuzzFreeMemory() { return 16u << 20; }
+
 // The records one reader fills, kept from input to input as the program keeps its own.
 struct Records {
     StageHeader header{};
@@ -37,6 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The game reads stages, the editor stages or replays with its undo grid, and palettes;
     // bits 1 and 2 of the form byte choose which of them reads this input.
     static Records s_game, s_editor, s_pens;
+    static bool s_bReady = false;
+    if (!s_bReady) {
+        s_bReady = true;
+        SetStageMemoryProbe(FuzzFreeMemory);
+        AnswerBoxesHeadless();
+    }
     const int reader = size ? (data[0] >> 1) % 3 : 0;
     Records& r = reader == 0 ? s_game : reader == 1 ? s_editor : s_pens;
     size_t before = GetMessageCount();
@@ -53,5 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (StageCells* cells : {&r.grid, &r.palette, &r.undo}) FreeItemMessages(*cells, false);
     if (GetMessageCount() != before) __builtin_trap();
+    DropPendingMessages();
     return 0;
 }
