@@ -2,11 +2,13 @@
 // sound output (given through PModuleAttach), resampled to the output's rate.
 #include "modules/vox.h"
 #include "platform/p_module.h"
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #define VOX_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -37,6 +39,64 @@ struct VoxPlayerImpl {
 };
 
 VoxPlayerImpl* Impl(VoxObject* o) { return reinterpret_cast<VoxPlayerImpl*>(o); }
+
+// The page structure of the whole file against the rules of chained and grouped streams, before
+// the decoder sees it: every page (its checksum tested) belongs to a stream begun at the start of
+// its link and follows that stream's previous page, none comes after its stream's end, and a new
+// link begins only once every stream of the last has ended. Pages that break these rules can
+// drive the decoding library's stream state past its buffers.
+bool WellFormedPages(FILE* f) {
+    struct Stream {
+        int nSerial;
+        long nNextPage;
+        bool bEnded;
+    };
+    constexpr size_t kMaxStreams = 16;
+    std::vector<Stream> link;
+    bool bData = false;   // a page other than a stream's first was seen in this link
+    bool ok = true;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    while (ok) {
+        ogg_page page;
+        int r = ogg_sync_pageout(&sync, &page);
+        if (r < 0) continue;   // bytes between pages, skipped as the decoder skips them
+        if (r == 0) {
+            char* buf = ogg_sync_buffer(&sync, 4096);
+            size_t n = buf ? fread(buf, 1, 4096, f) : 0;
+            if (n == 0) break;
+            ogg_sync_wrote(&sync, (long)n);
+            continue;
+        }
+        const int serial = ogg_page_serialno(&page);
+        const long number = ogg_page_pageno(&page);
+        Stream* s = nullptr;
+        for (Stream& x : link)
+            if (x.nSerial == serial) s = &x;
+        if (ogg_page_version(&page) != 0) {
+            ok = false;
+        } else if (ogg_page_bos(&page)) {
+            bool linkEnded = true;
+            for (const Stream& x : link) linkEnded = linkEnded && x.bEnded;
+            if (bData && linkEnded) {
+                link.clear();   // the next link of a chain
+                bData = false;
+                s = nullptr;
+            }
+            ok = !bData && !s && link.size() < kMaxStreams;
+            if (ok) link.push_back({serial, number + 1, ogg_page_eos(&page) != 0});
+        } else {
+            ok = s && !s->bEnded && number == s->nNextPage;
+            if (ok) {
+                s->nNextPage = number + 1;
+                s->bEnded = ogg_page_eos(&page) != 0;
+                bData = true;
+            }
+        }
+    }
+    ogg_sync_clear(&sync);
+    return ok && !link.empty() && fseek(f, 0, SEEK_SET) == 0;
+}
 
 bool UsableFormat(const vorbis_info* vi) {
     return vi && vi->channels >= 1 && vi->channels <= 8 && vi->rate >= 1000 && vi->rate <= 384000;
@@ -127,6 +187,10 @@ int OpLoad(VoxObject* o, const char* file) {
     if (!s_host || !file) return 0;
     FILE* f = s_host->OpenRead(file);
     if (!f) return 0;
+    if (!WellFormedPages(f)) {
+        fclose(f);
+        return 0;
+    }
     std::lock_guard<std::mutex> g(p->lock);
     CloseLocked(p);
     if (ov_open_callbacks(f, &p->vf, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {

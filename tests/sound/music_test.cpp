@@ -188,6 +188,24 @@ TEST(MusicManager, ChainedOggWhoseLinksDifferInFormatPlaysEveryLink) {
     EXPECT_LT(Peak(4096), 50);
 }
 
+TEST(MusicManager, OggWhosePagesBreakTheStreamRulesIsRefusedAndLeavesEverythingStopped) {
+    if (!std::filesystem::exists(kTestModules + "/tone.ogg")) GTEST_SKIP() << "modules not built";
+    Enter();
+    // Whole pages of two links shuffled and repeated: the decoding library would run past its
+    // buffers on them.
+    std::filesystem::copy_file(std::string(TEST_SOURCE_DIR) + "/fuzz/corpus/vox_fuzz/pages_out_of_order.ogg",
+                               "midi/bad.ogg");
+    Music mu(GAME_DIR_PATH);
+    mu.m.Register(0, "midi\\a.mid", 100);
+    ASSERT_TRUE(mu.m.Play(0, 0, true, 0, true));
+    mu.m.Register(2, "midi\\bad.ogg", 100);
+    EXPECT_FALSE(mu.m.Play(0, 2, true, 0, true));
+    EXPECT_EQ(mu.m.m_nCurrentSlot, -1);
+    EXPECT_EQ(Ggs4State(), GGS4_STATE_STOPPED);
+    Peak(8192);
+    EXPECT_LT(Peak(4096), 50);
+}
+
 TEST(MusicManager, OggLibraryWithoutEntryPointShowsTheBoxThenFallsBackToMidi) {
     if (!std::filesystem::exists(kTestModules + "/nocreate/libVox.so")) GTEST_SKIP() << "modules not built";
     Enter();
