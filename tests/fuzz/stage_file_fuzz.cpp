@@ -5,19 +5,9 @@
 #include "scenes/replay.h"
 #include "stage/stage.h"
 #include "stage/stage_file.h"
-#include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/stage_prefix.h"
 
 namespace {
-
-// The version text and a palette part of 65 empty pens.
-std::vector<uint8_t> EmptyPalettePrefix() {
-    std::vector<uint8_t> p;
-    PutText(p, "450", 4);
-    PutZeros(p, 3 * sizeof(PenNames) + PEN_COUNT * sizeof(BlockRecord));
-    PutZeros(p, PEN_COUNT * (CHARACTER_HEAD_SIZE + 4));
-    PutZeros(p, PEN_COUNT * (ITEM_HEAD_SIZE + 4 + 4));
-    return p;
-}
 
 // Memory as the readers see it: enough for a 128 x 128 stage of the game, so that inputs reach
 // grids far past 64 x 60 and the refusal for want of memory, without each input clearing the

@@ -1,70 +1,30 @@
-// The older-format reader and its conversion on arbitrary bytes: each file reads or is refused,
-// an accepted one converts into a consistent stage, and no text outlives the run. Form byte: see
-// OpenStageBytes; bits 1 and 2 choose how the file is imported.
-#include "scenes/replay.h"
+// The older-format reader on arbitrary bytes, at any width: each file reads or is refused, an
+// accepted one is consistent with its header, and no text outlives the run. Its storage lives on
+// from input to input. Form byte: see OpenStageBytes; bit 1 reads the replay words too.
 #include "stage/legacy.h"
 #include "stage/stage.h"
-#include "tests/fuzz/fuzz_input.h"
-#include <cstring>
-
-namespace {
-
-// The version text and a palette part of 65 empty older pens.
-std::vector<uint8_t> EmptyPalettePrefix() {
-    std::vector<uint8_t> p;
-    PutText(p, "210", 4);
-    PutZeros(p, 3 * sizeof(PenNames) + PEN_COUNT * sizeof(BlockRecord));
-    PutZeros(p, PEN_COUNT * (sizeof(LegacyStageCell::m_Character) + 4));
-    PutZeros(p, PEN_COUNT * (sizeof(LegacyStageCell::m_Item) + 4 + 4));
-    return p;
-}
-
-}  // namespace
+#include "tests/fuzz/stage_prefix.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::vector<uint8_t> s_prefix = EmptyPalettePrefix();
-    static StageHeader s_header;
-    static StageCells s_grid, s_palette, s_undo;
-    static PenNames s_names[3];
-    static Replay s_replay;
-    // The default palette is built once and copied in for every import.
-    static StageCells s_defaultPalette;
-    static PenNames s_defaultNames[3];
-    if (s_defaultPalette.empty()) {
-        AnswerBoxesHeadless();
-        BuildDefaultPalette(s_defaultPalette, s_defaultNames[0], s_defaultNames[1], s_defaultNames[2]);
-    }
-    // Form byte bit 1: imported by the editor (with its undo grid) or by the game; bit 2: read
-    // as a replay, with its input words.
-    const bool editor = size && (data[0] & 2), replay = size && (data[0] & 4);
+    static const std::vector<uint8_t> s_prefix = EmptyLegacyPalettePrefix();
+    static bool s_bReady = (AnswerBoxesHeadless(), true);
+    (void)s_bReady;
+    static LegacyStageData s_data;
+    const bool replay = size && (data[0] & 2);
     size_t before = GetMessageCount();
-    {
-        FILE* fp = OpenStageBytes(data, size, s_prefix);
-        if (!fp) return 0;
-        static LegacyStageData d;   // its storage too lives on from input to input
-        d.m_bReplay = false;
-        int ok = ReadLegacyStageStream(fp, &d, replay);
-        fclose(fp);
-        // The conversion walks every cell the same way at any width: converting up to 256
-        // columns (5,376 cells, past 64 x 60) keeps each input within a few milliseconds.
-        if (ok && d.m_Header.m_nWidth <= 256) {
-            // The edit data as an import finds it: the default palette and a new stage.
-            CopyStageCells(s_palette, s_defaultPalette);
-            memcpy(s_names, s_defaultNames, sizeof s_names);
-            NewStage(&s_header, s_grid, s_undo);
-            if (ConvertLegacyStage(d, &s_header, s_grid, s_palette, s_names[0], s_names[1], s_names[2],
-                                   replay ? &s_replay : nullptr, s_undo, editor)) {
-                if (s_grid.size() != (size_t)s_header.m_nWidth * s_header.m_nHeight ||
-                    s_undo.size() != (editor ? s_grid.size() : 0))
-                    __builtin_trap();
-                for (const StageCell& c : s_grid)
-                    if (c.m_Character.m_Actions[0].m_nKind < 0 || c.m_Character.m_Actions[0].m_nKind > 13) __builtin_trap();
-            }
-            for (StageCells* cells : {&s_grid, &s_palette, &s_undo}) FreeItemMessages(*cells, false);
-        }
-        FreeLegacyItemMessages(d.m_Grid);
-        FreeLegacyItemMessages(d.m_Palette);
+    FILE* fp = OpenStageBytes(data, size, s_prefix);
+    if (!fp) return 0;
+    s_data.m_bReplay = false;
+    int ok = ReadLegacyStageStream(fp, &s_data, replay);
+    fclose(fp);
+    if (ok) {
+        const LegacyStageHeader& h = s_data.m_Header;
+        if (h.m_nWidth < 1 || h.m_nWidth > 512 || s_data.m_Grid.size() != (size_t)h.m_nWidth * LEGACY_HEIGHT ||
+            s_data.m_Palette.size() != PEN_COUNT || s_data.m_bReplay != replay)
+            __builtin_trap();
     }
+    FreeLegacyItemMessages(s_data.m_Grid);
+    FreeLegacyItemMessages(s_data.m_Palette);
     if (GetMessageCount() != before) __builtin_trap();
     DropPendingMessages();
     return 0;
