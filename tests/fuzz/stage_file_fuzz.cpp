@@ -26,9 +26,6 @@ struct Records {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::vector<uint8_t> s_prefix = EmptyPalettePrefix();
-    // Grids above 64 MB fail the reader's memory check: a short file may name the largest grid,
-    // and each such run would otherwise ask for hundreds of megabytes.
-    SetStageMemoryProbe([]() -> unsigned { return 64u << 20; });
     // The game reads stages, the editor stages or replays with its undo grid, and palettes;
     // bits 1 and 2 of the form byte choose which of them reads this input.
     static Records s_game, s_editor, s_pens;
