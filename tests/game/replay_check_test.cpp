@@ -25,10 +25,14 @@ const char* const kStages[] = {
     "通常4-2", "地獄1",   "地獄2",   "地獄3",   "地獄4",   "地獄5",   "地獄6",   "地獄7",   "地獄8",
 };
 constexpr int kStageCount = sizeof kStages / sizeof kStages[0];
+// Stages whose characters fire within the scripted run, and the one whose run falls on the
+// spikes before its first shot.
+const std::set<std::string> kFiringStages = {"通常4-2", "地獄4"};
+const std::set<std::string> kNoShotStages = {"地獄1"};
 constexpr int kPlayFrames = 420;
 
-// The keys of each play frame: jump held over the start, then runs right with jumps, steps
-// back, swings and fires.
+// The keys of each play frame: jump held over the start, then runs right with jumps and fires,
+// steps back and swings.
 void ScriptFrame(Keys& keys, int f) {
     if (f == 0) keys.Hold('Z');
     if (f == 9) keys.Release('Z');
@@ -44,13 +48,22 @@ void ScriptFrame(Keys& keys, int f) {
     }
     if (t == 100) keys.Release(VK_LEFT);
     if (t == 104) keys.Tap('X');
-    if (t == 112) keys.Tap('C');
+    if (t == 40) keys.Tap('C');
 }
 
 struct RecordedRun {
     std::vector<uint64_t> live, replayed;
     bool replaying = false, collecting = true;
+    // What the recorded run had in flight at some step: the player's shots, its sword, the
+    // characters' shots.
+    bool playerShot = false, sword = false, characterShot = false;
 };
+
+void NoteShots(RecordedRun& run, const GameScene* scene) {
+    if (g_Player.m_lpShotList)
+        for (const Shot& s : *g_Player.m_lpShotList) (s.m_bNormal ? run.playerShot : run.sword) = true;
+    if (!scene->m_lpEnemyShots.empty()) run.characterShot = true;
+}
 
 void Observe(GameScene* scene, void* user) {
     RecordedRun& run = *static_cast<RecordedRun*>(user);
@@ -59,6 +72,7 @@ void Observe(GameScene* scene, void* user) {
         // A new attempt starts the record over: F1 saves the attempt in progress.
         if (g_ReplayCurrent.m_nCursor == 1) run.live.clear();
         run.live.push_back(HashWorld(scene));
+        NoteShots(run, scene);
     } else if (g_ReplayCurrent.m_nCursor == 1 && !run.replayed.empty()) {
         run.collecting = false;   // a playback that ends in a death starts over from its first step
     } else {
@@ -162,6 +176,12 @@ TEST_P(ReplayCheck, PlaybackHashesAsTheRecordedRun) {
     ASSERT_EQ(run.live.size(), run.replayed.size()) << stage;
     for (size_t i = 0; i < run.live.size(); ++i)
         ASSERT_EQ(run.live[i], run.replayed[i]) << stage << ": the playback drifts at step " << i;
+    // The replays cover shots in flight: the player's, its sword, and the characters'.
+    if (!kNoShotStages.count(stage)) {
+        EXPECT_TRUE(run.playerShot) << stage;
+        EXPECT_TRUE(run.sword) << stage;
+    }
+    if (kFiringStages.count(stage)) EXPECT_TRUE(run.characterShot) << stage;
 
     if (const char* dir = getenv("GAME_REPLAY_HASH_DIR")) {
         char name[64];
