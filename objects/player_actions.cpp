@@ -181,31 +181,24 @@ int PlayerActSummonItem(Player* p, ActiveAction* a, PadState*) {
     return Emit(p, a, 0, [](Player* pl, ActiveAction* act) { SummonItems(pl, &act->m_Entry, nullptr); });
 }
 
-int PlayerActMove(Player* p, ActiveAction* a, PadState*) {
+namespace {
+// A push or an acceleration each step of the use; a walking player takes no vertical one.
+int MoveEachStep(Player* p, ActiveAction* a, void (Character::*move)(const ActiveAction*)) {
     const int dir = a->m_Entry.m_nDirection;
     if (!p->m_bFlying && (dir == DIR_UP || dir == DIR_DOWN)) {
         a->m_nRemaining = 0;
         return 0;
     }
     if (a->m_nRemaining > 0) {
-        p->Push(a);
+        (p->*move)(a);
         --a->m_nRemaining;
     }
     return 0;
+}
 }
 
-int PlayerActAccelMove(Player* p, ActiveAction* a, PadState*) {
-    const int dir = a->m_Entry.m_nDirection;
-    if (!p->m_bFlying && (dir == DIR_UP || dir == DIR_DOWN)) {
-        a->m_nRemaining = 0;
-        return 0;
-    }
-    if (a->m_nRemaining > 0) {
-        p->AccelerateTo(a);
-        --a->m_nRemaining;
-    }
-    return 0;
-}
+int PlayerActMove(Player* p, ActiveAction* a, PadState*) { return MoveEachStep(p, a, &Character::Push); }
+int PlayerActAccelMove(Player* p, ActiveAction* a, PadState*) { return MoveEachStep(p, a, &Character::AccelerateTo); }
 
 int PlayerActWarp(Player* p, ActiveAction* a, PadState*) {
     if (a->m_nRemaining <= 0) return 0;

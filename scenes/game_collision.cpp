@@ -113,37 +113,33 @@ Contact SideContact(const GameObject* o, int value) {
 }
 }
 
-int GameScene::HitMapLeft(Character* o) {
+namespace {
+// The left (right = false) or right edge test: probe down the edge, then push out into the
+// next cell on that side.
+int HitMapSide(GameScene* s, Character* o, bool right) {
     if (PassesThrough(o)) return 0;
-    const int left = Trunc(o->m_dX);
-    const long long index = ProbeCellLine(o, left, Trunc(o->m_dY), left, Trunc(o->m_dBottom));
-    switch (SideContact(o, GetCellCollision(MapCell(index), o->m_nTeam))) {
+    const int edge = Trunc(right ? o->m_dRight : o->m_dX);
+    const long long index = s->ProbeCellLine(o, edge, Trunc(o->m_dY), edge, Trunc(o->m_dBottom));
+    switch (SideContact(o, GetCellCollision(s->MapCell(index), o->m_nTeam))) {
     case CONTACT_FATAL: return FATAL;
     case CONTACT_PUSH:
-        o->m_bHitLeft = 1;
-        o->m_dX += 32 - (left % 32);
+        if (right) {
+            o->m_bHitRight = 1;
+            o->m_dX -= (edge % 32) + 1;
+        } else {
+            o->m_bHitLeft = 1;
+            o->m_dX += 32 - (edge % 32);
+        }
         o->m_dAX = 0;
         o->AfterMoveX();
         return 0;
     default: return 0;
     }
+}
 }
 
-int GameScene::HitMapRight(Character* o) {
-    if (PassesThrough(o)) return 0;
-    const int right = Trunc(o->m_dRight);
-    const long long index = ProbeCellLine(o, right, Trunc(o->m_dY), right, Trunc(o->m_dBottom));
-    switch (SideContact(o, GetCellCollision(MapCell(index), o->m_nTeam))) {
-    case CONTACT_FATAL: return FATAL;
-    case CONTACT_PUSH:
-        o->m_bHitRight = 1;
-        o->m_dX -= (right % 32) + 1;
-        o->m_dAX = 0;
-        o->AfterMoveX();
-        return 0;
-    default: return 0;
-    }
-}
+int GameScene::HitMapLeft(Character* o) { return HitMapSide(this, o, false); }
+int GameScene::HitMapRight(Character* o) { return HitMapSide(this, o, true); }
 
 int GameScene::HitMapTop(Character* o) {
     if (PassesThrough(o)) return 0;

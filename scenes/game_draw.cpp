@@ -290,52 +290,41 @@ void GameScene::DrawPlayerStill() {
     p.DrawHpBar(Back());
 }
 
-void GameScene::DrawPlay(int freeze, int countSound) {
+void GameScene::DrawScene(int still, int freeze, int countSound) {
     DrawBackground();
+    if (still && m_nState == GAMESTATE_PAUSE && g_Construction.m_bPauseHide) return;
     DrawMapLayer(0);
     const bool playerFirst = g_Player.m_Record.m_nDrawLayer == 0;
-    if (playerFirst) DrawPlayerPass();
-    DrawItems(0);
-    DrawCharacterLayer(0, 0);
+    auto drawPlayer = [this, still]() {
+        if (still) DrawPlayerStill();
+        else DrawPlayerPass();
+    };
+    if (playerFirst) drawPlayer();
+    DrawItems(still);
+    DrawCharacterLayer(0, still);
     DrawCarriedItemIcons(0);
     DrawShots(freeze);
     DrawMapLayer(1);
-    if (!playerFirst) DrawPlayerPass();
-    DrawCharacterLayer(1, 0);
+    if (!playerFirst) drawPlayer();
+    DrawCharacterLayer(1, still);
     DrawCarriedItemIcons(1);
     g_Player.DrawViewMask(Back());
     DrawStatusLine();
     DrawTime(countSound);
     DrawPlayerMessage();
-    if (m_nCounter < START_BANNER_FRAMES) {
+    if (!still && m_nCounter < START_BANNER_FRAMES) {
         ++m_nCounter;
         DDBltFast(Back(), 288, 224, 64, 32, &g_SD[BMP_FONTSP], 192, 160, BLT_TRANSMIT);
     }
-    DrawHintLine(0);
+    DrawHintLine(still);
     AnimatePalette();
 }
 
-void GameScene::DrawStill(int freeze, int countSound) {
-    DrawBackground();
-    if (m_nState == GAMESTATE_PAUSE && g_Construction.m_bPauseHide) return;
-    DrawMapLayer(0);
-    const bool playerFirst = g_Player.m_Record.m_nDrawLayer == 0;
-    if (playerFirst) DrawPlayerStill();
-    DrawItems(1);
-    DrawCharacterLayer(0, 1);
-    DrawCarriedItemIcons(0);
-    DrawShots(freeze);
-    DrawMapLayer(1);
-    if (!playerFirst) DrawPlayerStill();
-    DrawCharacterLayer(1, 1);
-    DrawCarriedItemIcons(1);
-    g_Player.DrawViewMask(Back());
-    DrawStatusLine();
-    DrawTime(countSound);
-    DrawPlayerMessage();
-    DrawHintLine(1);
-    AnimatePalette();
-}
+void GameScene::DrawPlay(int freeze, int countSound) { DrawScene(0, freeze, countSound); }
+
+// The other states' picture: nothing advances or ends, items are drawn by their switch alone,
+// no start banner.
+void GameScene::DrawStill(int freeze, int countSound) { DrawScene(1, freeze, countSound); }
 
 int GameScene::CreateSurfaces(SD* surfaces, const int* bitmaps, int count, const SystemIni* ini) {
     for (int k = 0; k < count; ++k) {

@@ -209,6 +209,7 @@ public:
     // ---- drawing ----
     void DrawPlay(int freeze, int countSound);
     void DrawStill(int freeze, int countSound);
+    void DrawScene(int still, int freeze, int countSound);
     void SetMessage(const char* text, int queue);
     int CreateSurfaces(SD* surfaces, const int* bitmaps, int count, const SystemIni* ini);
     void BuildSightMask(SD* mask, SD* circle);
