@@ -51,12 +51,34 @@ void ScriptFrame(Keys& keys, int f) {
     if (t == 40) keys.Tap('C');
 }
 
+// Stage 3-2 has its own keys: up to the ledge over the lava, onto the lift, a ride to its far
+// end and back, a jump off it that brushes past a bat down onto the ledge, a shot and a swing.
+constexpr int kLiftStage = 6;
+void LiftScriptFrame(Keys& keys, int f) {
+    const struct {
+        int frame, vk, down;
+    } script[] = {
+        {10, VK_RIGHT, 1},  {63, 'Z', 1},      {88, 'Z', 0},  {112, VK_RIGHT, 0},
+        {130, VK_RIGHT, 1}, {130, 'Z', 1},     {139, VK_RIGHT, 0}, {155, 'Z', 0},
+        {248, VK_LEFT, 1},  {248, 'Z', 1},     {270, VK_LEFT, 0},  {273, 'Z', 0},
+        {320, 'C', 2},      {350, 'X', 2},
+    };
+    for (const auto& s : script) {
+        if (s.frame != f) continue;
+        if (s.down == 2) keys.Tap(s.vk);
+        else if (s.down) keys.Hold(s.vk);
+        else keys.Release(s.vk);
+    }
+}
+
 struct RecordedRun {
     std::vector<uint64_t> live, replayed;
     bool replaying = false, collecting = true;
     // What the recorded run had in flight at some step: the player's shots, its sword, the
     // characters' shots.
     bool playerShot = false, sword = false, characterShot = false;
+    // Steps of the recorded attempt on a solid character and in contact with a character.
+    int rideSteps = 0, contactSteps = 0;
 };
 
 void NoteShots(RecordedRun& run, const GameScene* scene) {
@@ -70,9 +92,12 @@ void Observe(GameScene* scene, void* user) {
     if (!run.collecting) return;
     if (!run.replaying) {
         // A new attempt starts the record over: F1 saves the attempt in progress.
-        if (g_ReplayCurrent.m_nCursor == 1) run.live.clear();
+        if (g_ReplayCurrent.m_nCursor == 1) run.live.clear(), run.rideSteps = run.contactSteps = 0;
         run.live.push_back(HashWorld(scene));
         NoteShots(run, scene);
+        const Enemy* ridden = g_Player.m_bRiding ? g_lpEnemyList->FindSerial(g_Player.m_nRideSerial) : nullptr;
+        run.rideSteps += ridden && ridden->m_Record.m_nBlockMode == 1;
+        run.contactSteps += g_Player.m_lpHitHistory && !g_Player.m_lpHitHistory->empty();
     } else if (g_ReplayCurrent.m_nCursor == 1 && !run.replayed.empty()) {
         run.collecting = false;   // a playback that ends in a death starts over from its first step
     } else {
@@ -128,7 +153,8 @@ TEST_P(ReplayCheck, PlaybackHashesAsTheRecordedRun) {
                     phase = 4;
                 }
                 if (state != GAMESTATE_PLAY) break;
-                ScriptFrame(keys, playFrame++);
+                if (GetParam() == kLiftStage) LiftScriptFrame(keys, playFrame++);
+                else ScriptFrame(keys, playFrame++);
                 if (playFrame == kPlayFrames) {
                     keys.ReleaseAll();
                     keys.Taps({VK_SPACE, VK_F1});   // saved from the pause menu: no step after it
@@ -182,6 +208,10 @@ TEST_P(ReplayCheck, PlaybackHashesAsTheRecordedRun) {
         EXPECT_TRUE(run.sword) << stage;
     }
     if (kFiringStages.count(stage)) EXPECT_TRUE(run.characterShot) << stage;
+    if (GetParam() == kLiftStage) {
+        EXPECT_GT(run.rideSteps, 60 * g_StageHeader.m_nSteps) << "the run rides the lift for a second";
+        EXPECT_GT(run.contactSteps, 0) << "the run meets a character";
+    }
 
     if (const char* dir = getenv("GAME_REPLAY_HASH_DIR")) {
         char name[64];
