@@ -20,10 +20,6 @@ constexpr int kMaxTime = 600;
 constexpr int kMaxLives = 99;
 constexpr int kLastStageOfSeries = 9;
 
-bool Overlaps(const GameObject& a, const GameObject& b) {
-    return a.m_dX <= b.m_dRight && a.m_dRight >= b.m_dX && a.m_dY <= b.m_dBottom && a.m_dBottom >= b.m_dY;
-}
-
 // A stage change of an item: -1 none, 0 the next stage, 1 to 9 that stage; other bytes none.
 bool AsksStageChange(const ItemRecord& r) { return r.m_nStageClear >= 0 && r.m_nStageClear <= kLastStageOfSeries; }
 
@@ -49,7 +45,7 @@ int GameScene::TouchItems(Player* player, ItemVector& items) {
             ++i;
             continue;
         }
-        if (!Overlaps(*player, item)) {
+        if (!player->OverlapsRect(RectD(item.m_dX, item.m_dY, item.m_dRight, item.m_dBottom))) {
             if (mode == TAKE_EVERY_TOUCH) player->ForgetTouch(&item);
             ++i;
             continue;

@@ -1,7 +1,9 @@
 // The replay check on every built-in stage: a scripted run is recorded, saved with F1 through
 // the program's writer, opened as a replay from the title and played back; the world's hash
-// after every step of the playback equals the recorded run's. With GAME_REPLAY_HASH_DIR set the
-// recorded hashes are also written there, one file a stage, so that builds can be compared.
+// after every step of the playback equals the recorded run's. Each stage has a run of mixed keys
+// and, with its clear script, a run to its clear whose playback reaches the clear as well. With GAME_REPLAY_HASH_DIR set the recorded hashes
+// are also written there, one file a stage, so that builds can be compared.
+#include "tests/game/clear_scripts.h"
 #include "tests/game/game_driver.h"
 #include "scenes/replay.h"
 #include "platform/p_filedialog.h"
@@ -107,10 +109,9 @@ void Observe(GameScene* scene, void* user) {
 
 class ReplayCheck : public testing::TestWithParam<int> {};
 
-}  // namespace
-
-TEST_P(ReplayCheck, PlaybackHashesAsTheRecordedRun) {
-    const char* stage = kStages[GetParam()];
+// The check of one stage, with the mixed keys of ScriptFrame or with the stage's clear script.
+void CheckReplay(int index, bool clearRun) {
+    const char* stage = kStages[index];
     EnterGameDir();
     WriteWindowedSystemIni();
     const std::string source = Utf8(std::string("data/") + stage + ".stg3k450");
@@ -124,6 +125,9 @@ TEST_P(ReplayCheck, PlaybackHashesAsTheRecordedRun) {
     SetGameStepObserver(Observe, &run);
     Keys keys;
     int phase = 0, playFrame = 0;
+    const ClearScript* clear = clearRun ? FindClearScript(stage) : nullptr;
+    ScriptPlayer player(clear ? clear->keys : "");
+    bool cleared = false, replayCleared = false;
     int rc = RunGame(
         [&](int) {
             keys.Pump();
@@ -136,6 +140,18 @@ TEST_P(ReplayCheck, PlaybackHashesAsTheRecordedRun) {
                 if (ModeMenu() && keys.Idle()) keys.Tap('Z'), phase = 2;
                 break;
             case 2:   // the recorded run
+                if (clear && state != GAMESTATE_CLEAR) {
+                    // A clear script plays every frame; it fails when it runs out or the player dies.
+                    const bool died = state == GAMESTATE_INTRO && player.m_nNext > 0;
+                    if ((state == GAMESTATE_PLAY && player.Done()) || died) {
+                        keys.ReleaseAll();
+                        keys.Tap(VK_ESCAPE);
+                        phase = 11;
+                    } else {
+                        player.Next(keys, state);
+                    }
+                    break;
+                }
                 if (state == GAMESTATE_MESSAGE && keys.Idle()) {
                     keys.ReleaseAll();
                     keys.Tap('Z');
@@ -144,6 +160,7 @@ TEST_P(ReplayCheck, PlaybackHashesAsTheRecordedRun) {
                     // A stage cleared: the run is saved from the clear screen, which then leaves.
                     keys.ReleaseAll();
                     keys.Taps({VK_F1, 'Z'});
+                    cleared = true;
                     phase = 10;
                 }
                 if (state == GAMESTATE_GAMEOVER && keys.Idle()) {
@@ -153,7 +170,7 @@ TEST_P(ReplayCheck, PlaybackHashesAsTheRecordedRun) {
                     phase = 4;
                 }
                 if (state != GAMESTATE_PLAY) break;
-                if (GetParam() == kLiftStage) LiftScriptFrame(keys, playFrame++);
+                if (index == kLiftStage) LiftScriptFrame(keys, playFrame++);
                 else ScriptFrame(keys, playFrame++);
                 if (playFrame == kPlayFrames) {
                     keys.ReleaseAll();
@@ -177,8 +194,10 @@ TEST_P(ReplayCheck, PlaybackHashesAsTheRecordedRun) {
                 break;
             case 5:   // the playback, until its input is used up or it starts over
                 if (state == GAMESTATE_MESSAGE && keys.Idle()) keys.Tap('Z');
-                if (state == GAMESTATE_CLEAR && g_lpGameScene->m_nCounter >= CLEAR_ACCEPT_FRAMES && keys.Idle())
+                if (state == GAMESTATE_CLEAR && g_lpGameScene->m_nCounter >= CLEAR_ACCEPT_FRAMES && keys.Idle()) {
+                    replayCleared = true;
                     keys.Tap('Z');
+                }
                 if (state == GAMESTATE_FADEOUT && g_nNextScene == SCENE_GAME) run.collecting = false;
                 if (!run.collecting) phase = 6;
                 break;
@@ -196,31 +215,45 @@ TEST_P(ReplayCheck, PlaybackHashesAsTheRecordedRun) {
         4000);
     SetGameStepObserver(nullptr, nullptr);
     EXPECT_EQ(0, rc);
+    ASSERT_NE(11, phase) << stage << ": the clear script ended or the player died at its frame " << player.m_nNext;
     ASSERT_EQ(9, phase) << stage;
+    if (clear) {
+        EXPECT_TRUE(cleared) << stage;
+        EXPECT_TRUE(replayCleared) << stage << ": the playback reaches the clear as well";
+    }
     ASSERT_TRUE(FileExists("user_data/rpl3/check.rpl3k450"));
     ASSERT_FALSE(run.live.empty());
     ASSERT_EQ(run.live.size(), run.replayed.size()) << stage;
     for (size_t i = 0; i < run.live.size(); ++i)
         ASSERT_EQ(run.live[i], run.replayed[i]) << stage << ": the playback drifts at step " << i;
-    // The replays cover shots in flight: the player's, its sword, and the characters'.
-    if (!kNoShotStages.count(stage)) {
+    // The mixed runs cover shots in flight: the player's, its sword, and the characters'.
+    if (!clear && !kNoShotStages.count(stage)) {
         EXPECT_TRUE(run.playerShot) << stage;
         EXPECT_TRUE(run.sword) << stage;
     }
-    if (kFiringStages.count(stage)) EXPECT_TRUE(run.characterShot) << stage;
-    if (GetParam() == kLiftStage) {
+    if (!clear && kFiringStages.count(stage)) EXPECT_TRUE(run.characterShot) << stage;
+    if (!clear && index == kLiftStage) {
         EXPECT_GT(run.rideSteps, 60 * g_StageHeader.m_nSteps) << "the run rides the lift for a second";
         EXPECT_GT(run.contactSteps, 0) << "the run meets a character";
     }
 
     if (const char* dir = getenv("GAME_REPLAY_HASH_DIR")) {
         char name[64];
-        snprintf(name, sizeof name, "/stage%02d.txt", GetParam());
+        snprintf(name, sizeof name, "/stage%02d%s.txt", index, clear ? "-clear" : "");
         FILE* f = fopen((std::string(dir) + name).c_str(), "w");
         ASSERT_NE(nullptr, f);
         for (uint64_t h : run.live) fprintf(f, "%016" PRIx64 "\n", h);
         fclose(f);
     }
+}
+
+}  // namespace
+
+TEST_P(ReplayCheck, PlaybackHashesAsTheRecordedRun) { CheckReplay(GetParam(), false); }
+
+TEST_P(ReplayCheck, ClearedRunPlaysBackToTheClear) {
+    if (!FindClearScript(kStages[GetParam()])) GTEST_SKIP() << "no clear script for this stage yet";
+    CheckReplay(GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltInStages, ReplayCheck, testing::Range(0, kStageCount));
