@@ -237,6 +237,16 @@ gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer user) {
     return FALSE;
 }
 
+// Return on a check box or a radio button is the dialog's Return (its default button), as in
+// the dialogs the templates come from; on a push button it stays that button's own.
+gboolean OnKeyBefore(GtkWidget* win, GdkEventKey* e, gpointer) {
+    if (e->keyval != GDK_KEY_Return && e->keyval != GDK_KEY_KP_Enter && e->keyval != GDK_KEY_ISO_Enter) return FALSE;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(win));
+    if (!focus || !GTK_IS_TOGGLE_BUTTON(focus)) return FALSE;
+    gtk_window_activate_default(GTK_WINDOW(win));
+    return TRUE;
+}
+
 // ---- what an edit control takes ----
 // Every character typed, pasted or committed by an input method goes through the control's
 // filter: a character Shift-JIS cannot hold is dropped (with the bell), every other one is put
@@ -446,6 +456,7 @@ void BuildGtk(PDlg* d) {
         c.w = w;
     }
     g_signal_connect(win, "delete-event", G_CALLBACK(OnDelete), d);
+    g_signal_connect(win, "key-press-event", G_CALLBACK(OnKeyBefore), d);
     g_signal_connect_after(win, "key-press-event", G_CALLBACK(OnKey), d);
 }
 }
