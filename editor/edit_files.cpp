@@ -95,8 +95,9 @@ int EditorScene::LoadStage() {
                                     g_szItemNames, nullptr, file, g_UndoCells, true) != 0;
     }
     if (!loaded) {
-        // Past the time limit the reader still owns the stage and the program is closing.
-        if (g_StageLoader.m_bTimedOut) return 0;
+        // Past the time limit or out of memory the program is closing; the reader may still
+        // hold the stage.
+        if (g_StageLoader.m_bClosing) return 0;
         // A reader that gave up half way leaves grids that do not fit the header: a new
         // stage keeps the drawing and the tools safe.
         const size_t cells = (size_t)g_StageHeader.m_nWidth * (size_t)g_StageHeader.m_nHeight;

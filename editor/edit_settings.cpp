@@ -337,14 +337,15 @@ void EditorScene::StateSaveLoad(SD* lpSD) {
                 if (SaveStage(true)) m_nStep = SAVELOAD_NOTICE;
                 break;
             case 2: SaveStage(false); break;
-            case 3: LoadStage(); break;
+            case 3:
+                // A load that ran out of time or memory is closing the program: nothing more is drawn.
+                if (!LoadStage() && g_StageLoader.m_bClosing) return;
+                break;
             case 4: SavePalette(); break;
             case 5: LoadPalette(); break;
             case 6: ChooseDefaultPalette(); break;
             default: ReturnToMenu(MenuRow(EDITSTATE_SAVELOAD)); return;
             }
-            // A load that ran out of time leaves the stage to its reader: the program is closing.
-            if (g_StageLoader.m_bTimedOut) return;
         } else if (buttons & PAD_BUTTON2) {
             DSPlay(SE_CANCEL);
             ReturnToMenu(MenuRow(EDITSTATE_SAVELOAD));
