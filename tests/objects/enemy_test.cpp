@@ -2,6 +2,9 @@
 // their probes, and the counters of their triggered actions.
 #include "tests/objects/stage_characters.h"
 #include "shell/settings.h"
+#include "platform/p_test.h"
+#include "sound/ds.h"
+#include <string>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -433,4 +436,52 @@ TEST(EnemyActions, AnHpCostThatEmptiesTheHpDefeatsAtOnce) {
     w.Steps(1);
     EXPECT_EQ(before - 1, (int)g_lpEnemyList->size());
     EXPECT_EQ(0, w.scene->m_TeamCharacters[2].Count());
+}
+
+TEST(EnemyActions, RecordBytesOutsideTheirTablesDoNothing) {
+    World w;
+    KeepPlayer();
+    // movement patterns and action kinds without an entry, sizes outside 1..10
+    const struct {
+        int pattern, kind, size, boxHeight;
+    } cases[] = {{12, 12, 0, 30}, {-1, 13, 40, 300}, {127, 60, -3, 30}, {MOVE_HORIZONTAL, -3, 2, 60}};
+    int column = 4;
+    for (const auto& c : cases) {
+        CharacterRecord& r = Char(column, 5, c.pattern, 2);
+        r.m_nFlight = FLIGHT_PASS;
+        r.m_nSize = (int8_t)c.size;
+        Action(r, 0, c.kind, 1, 1, 1).m_nCostHP = 1;
+        column += 6;
+    }
+    w.Start();
+    std::vector<double> x0;
+    for (Enemy& e : *g_lpEnemyList) x0.push_back(e.m_dX);
+    w.Steps(100);
+    for (int i = 0; i < 4; ++i) {
+        const Enemy& e = Nth(i);
+        EXPECT_EQ(cases[i].boxHeight, e.m_nBoxHeight) << i;
+        EXPECT_EQ(3, e.m_nHp) << i;   // no use, no cost
+        if (cases[i].pattern != MOVE_HORIZONTAL) {
+            EXPECT_EQ(x0[(size_t)i], e.m_dX) << i;
+        }
+    }
+}
+
+TEST(EnemyActions, HidingSoundsOnceAUseAndAUseWithoutDurationNever) {
+    for (int duration : {0, 1}) {
+        World w;
+        KeepPlayer();
+        CharacterRecord& r = Char(10, 5);
+        r.m_nFlight = FLIGHT_PASS;
+        Action(r, 0, ACTION_TRANSPARENT, 2, 2, duration);
+        w.Start();
+        PTest_SetNotes(1);
+        const int from = PTest_NoteCount();
+        w.Steps(60);   // uses start on steps 1 and 13 .. 49
+        const std::string note = "SE " + std::to_string(SE_INVISIBLE);
+        int sounds = 0;
+        for (int i = from; i < PTest_NoteCount(); ++i) sounds += note == PTest_NoteAt(i);
+        EXPECT_EQ(duration ? 5 : 0, sounds) << duration;
+        PTest_SetNotes(0);
+    }
 }
