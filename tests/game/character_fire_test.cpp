@@ -4,7 +4,6 @@
 #include "objects/shot_emit.h"
 #include "platform/p_test.h"
 #include "sound/ds.h"
-#include "stage/params.h"
 #include <cmath>
 #include <string>
 
@@ -115,25 +114,9 @@ TEST(CharacterFire, OffScreenOnlyAPlayerAheadWithin1280PixelsHearsIt) {
 TEST(CharacterFire, ThePlayersShotDefeatsACharacterWhichRunsItsItem) {
     World w;
     World::Floor(14);
-    ActionEntry& a = World::PlayerRecord().m_Actions[0];
-    a.m_nKind = ACTION_SHOT;
-    a.m_nKey = 1;
-    a.m_nDuration = 1;
-    a.m_nInterval = 1;
-    a.m_nSize = 1;
-    a.m_nSpeed = 6;
-    a.m_nCount = 1;
-    a.m_nDamage = 5;
-    a.m_nTeam = -1;
+    PlayerShot(6).m_nDamage = 5;
     Char(6, 13);
-    StageCell& cell = World::Cell(6, 13);
-    cell.m_Item.m_nGraphic = 5;
-    cell.m_Item.m_nScore = 3;
-    cell.m_Item.m_nStageClear = -1;
-    cell.m_Item.m_nSize = cell.m_Item.m_nDamage = cell.m_Item.m_nImpact = cell.m_Item.m_nFlight = PARAM_KEEP;
-    cell.m_Item.m_nSpeed = cell.m_Item.m_nInertia = cell.m_Item.m_nMaxSpeed = PARAM_KEEP;
-    cell.m_Item.m_nScrollSpeedX = cell.m_Item.m_nScrollSpeedY = PARAM_KEEP;
-    cell.m_Item.m_nWarpX = cell.m_Item.m_nWarpY = -1;
+    PointsItem(World::Cell(6, 13).m_Item, 5, 3);
     w.Start();
     PTest_SetNotes(1);
     w.Steps(1);

@@ -1,7 +1,6 @@
 // Characters of different teams hurt each other on contact; defeated characters run the event
 // of the item they carry; cell characters with clones; summoned characters.
 #include "tests/objects/stage_characters.h"
-#include "stage/params.h"
 
 using namespace worldtest;
 
@@ -80,13 +79,7 @@ TEST(Defeat, TheCarriedItemRunsAndTheCharacterVanishes) {
     World::PlayerRecord().m_nDamage = 2;
     StageCell& cell = World::Cell(2, 13);
     Char(2, 13, MOVE_HORIZONTAL, 1).m_nHP = 2;
-    cell.m_Item.m_nGraphic = 5;
-    cell.m_Item.m_nScore = 3;
-    cell.m_Item.m_nStageClear = -1;
-    cell.m_Item.m_nSize = cell.m_Item.m_nDamage = cell.m_Item.m_nImpact = cell.m_Item.m_nFlight = PARAM_KEEP;
-    cell.m_Item.m_nSpeed = cell.m_Item.m_nInertia = cell.m_Item.m_nMaxSpeed = PARAM_KEEP;
-    cell.m_Item.m_nScrollSpeedX = cell.m_Item.m_nScrollSpeedY = PARAM_KEEP;
-    cell.m_Item.m_nWarpX = cell.m_Item.m_nWarpY = -1;
+    PointsItem(cell.m_Item, 5, 3);
     w.Start();
     EXPECT_EQ(0, (int)g_Items.size());   // carried, not on the map
     EXPECT_EQ(3, w.scene->m_nCollectTotal);

@@ -1,10 +1,9 @@
 // Shots in the game scene: the shot passes of the logic step, shots hitting characters of other
 // teams with their hit lists, and shots cancelling shots.
-#include "tests/objects/world_fixture.h"
+#include "tests/objects/stage_characters.h"
 #include "objects/shot_emit.h"
 #include "platform/p_test.h"
 #include "sound/ds.h"
-#include "stage/params.h"
 #include <string>
 #include <vector>
 
@@ -66,20 +65,6 @@ Shot* AddShot(World& w, Character* shooter, double x, double y, const ShotSpec& 
     return stored;
 }
 
-ActionEntry& PlayerShotAction(int penetration) {
-    ActionEntry& a = World::PlayerRecord().m_Actions[0];
-    memset(&a, 0, sizeof a);
-    a.m_nKind = ACTION_SHOT;
-    a.m_nKey = 1;
-    a.m_nDuration = 1;
-    a.m_nInterval = 1;
-    a.m_nSize = 1;
-    a.m_nSpeed = 8;
-    a.m_nCount = 1;
-    a.m_nTeam = -1;
-    a.m_nPenetration = (int8_t)penetration;
-    return a;
-}
 }
 
 TEST(ShotPass, ANonPiercingShotStopsAtAWallAndAPiercingOnePasses) {
@@ -87,7 +72,7 @@ TEST(ShotPass, ANonPiercingShotStopsAtAWallAndAPiercingOnePasses) {
         World w;
         w.Floor(14);
         for (int row = 0; row < 14; ++row) w.Block(8, row);
-        PlayerShotAction(pierce);
+        PlayerShot(8).m_nPenetration = (int8_t)pierce;
         w.Start();
         w.Steps(1);
         w.Steps(1, Button(1));
@@ -240,13 +225,7 @@ TEST(TeamShots, AShotThatDropsAnItemRunsItsEventOnEveryHit) {
     w.Start();
     ItemRecord& pen = CheckedCellAt(g_PaletteCells, 5).m_Item;
     memset(&pen, 0, sizeof pen);
-    pen.m_nGraphic = 3;
-    pen.m_nScore = 2;
-    pen.m_nStageClear = -1;
-    pen.m_nWarpX = pen.m_nWarpY = -1;
-    for (int8_t* keep : {&pen.m_nSize, &pen.m_nDamage, &pen.m_nImpact, &pen.m_nFlight, &pen.m_nSpeed, &pen.m_nInertia,
-                         &pen.m_nMaxSpeed, &pen.m_nScrollSpeedX, &pen.m_nScrollSpeedY})
-        *keep = PARAM_KEEP;
+    PointsItem(pen, 3, 2);
     const double x = w.X(10), y = w.Y(5);
     AddCharacter(w, x, y, 2, 10);
     AddCharacter(w, x + 8, y, 2, 10);

@@ -2,6 +2,7 @@
 // characters of the list by position.
 #pragma once
 #include "tests/objects/world_fixture.h"
+#include "stage/params.h"
 #include <cstring>
 #include <iterator>
 
@@ -50,6 +51,34 @@ inline ActionEntry& Action(CharacterRecord& r, int slot, int kind, int timing, i
     a.m_nTiming = (int8_t)timing;
     a.m_nInterval = (int8_t)interval;
     a.m_nDuration = (int8_t)duration;
+    return a;
+}
+
+// An item whose event only adds points: every property of the player kept, no warp, no stage
+// change.
+inline ItemRecord& PointsItem(ItemRecord& item, int graphic, int score) {
+    item.m_nGraphic = (int8_t)graphic;
+    item.m_nScore = (int8_t)score;
+    item.m_nStageClear = -1;
+    item.m_nSize = item.m_nDamage = item.m_nImpact = item.m_nFlight = PARAM_KEEP;
+    item.m_nSpeed = item.m_nInertia = item.m_nMaxSpeed = PARAM_KEEP;
+    item.m_nScrollSpeedX = item.m_nScrollSpeedY = PARAM_KEEP;
+    item.m_nWarpX = item.m_nWarpY = -1;
+    return item;
+}
+
+// The player's key A fires one straight 16-pixel shot of the player's team a use.
+inline ActionEntry& PlayerShot(int speed) {
+    ActionEntry& a = World::PlayerRecord().m_Actions[0];
+    memset(&a, 0, sizeof a);
+    a.m_nKind = ACTION_SHOT;
+    a.m_nKey = 1;
+    a.m_nDuration = 1;
+    a.m_nInterval = 1;
+    a.m_nSize = 1;
+    a.m_nSpeed = (int8_t)speed;
+    a.m_nCount = 1;
+    a.m_nTeam = -1;
     return a;
 }
 
