@@ -9,7 +9,6 @@
 #include "shell/scene_manager.h"
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 int Trunc(double v) { return (int)v; }
@@ -27,6 +26,8 @@ int ResolveDirection(int dir, const GameObject* shooter) {
     if (dir == DIR_BACK) return shooter->m_bFacingRight ? DIR_LEFT : DIR_RIGHT;
     return dir;
 }
+
+enum { MAX_CLONE_VOLLEYS = 20, MAX_RAIN_LINES = 7 };
 
 // Nothing leaves while the measured frame rate is 5 or less.
 bool FrameRateTooLow() { return Scene().m_nFps <= 5; }
@@ -70,7 +71,9 @@ void FireShots(ShotList* list, Character* shooter, const ActionEntry* entry, Gam
     ActionEntry copy = *entry;
     if (shooter->m_nOwnerKind == OBJKIND_CHARACTER) shooter->UpdateScreenRect();
     if (target && target->m_nOwnerKind == OBJKIND_CHARACTER) target->UpdateScreenRect();
-    for (int volley = 0; volley < entry->m_nCloneCount + 1; ++volley) {
+    // A record's clone count stays in the editor's 0..20, so that one volley is bounded.
+    const int clones = entry->m_nCloneCount > MAX_CLONE_VOLLEYS ? MAX_CLONE_VOLLEYS : entry->m_nCloneCount;
+    for (int volley = 0; volley < clones + 1; ++volley) {
         RunFormation(list, shooter, &copy, target, &params);
         AddSpeedClamped(copy.m_nSpeed, copy.m_nCloneSpeed, nullptr, 0);
     }
@@ -212,22 +215,24 @@ void EmitSpread(ShotList* list, Character* shooter, ActionEntry* entry, GameObje
 
 void EmitRain(ShotList* list, Character* shooter, ActionEntry* entry, GameObject* target, const EmitParams* params) {
     const GameObject* t = target ? target : shooter;
-    const int n = entry->m_nCount, v = entry->m_nSpeed, m = entry->m_nFormationParam;
+    const int n = entry->m_nCount, v = entry->m_nSpeed;
+    // The number of lines stays in the editor's 1..7 (none below).
+    const int m = entry->m_nFormationParam > MAX_RAIN_LINES ? MAX_RAIN_LINES : entry->m_nFormationParam;
     const int w = params->m_nWidth, h = params->m_nHeight, dir = params->m_nDirection;
     if (!Horizontal(dir) && !Vertical(dir)) return;
     // The lines lie 128 pixels apart about the target's line: odd counts include it, even ones
     // straddle it at +-64.
-    std::vector<int> offsets;
+    int offsets[MAX_RAIN_LINES], lines = 0;
     if (m % 2 != 0 && m > 0) {
-        offsets.push_back(0);
+        offsets[lines++] = 0;
         for (int k = 1; k <= (m - 1) / 2; ++k) {
-            offsets.push_back(128 * k);
-            offsets.push_back(-128 * k);
+            offsets[lines++] = 128 * k;
+            offsets[lines++] = -128 * k;
         }
     } else {
         for (int k = 0; k < m / 2; ++k) {
-            offsets.push_back(64 + 128 * k);
-            offsets.push_back(-(64 + 128 * k));
+            offsets[lines++] = 64 + 128 * k;
+            offsets[lines++] = -(64 + 128 * k);
         }
     }
     const ScreenRect& r = t->m_ScreenRect;
@@ -236,13 +241,15 @@ void EmitRain(ShotList* list, Character* shooter, ActionEntry* entry, GameObject
         const int d = dir == DIR_LEFT ? -1 : 1;
         const int entryX = dir == DIR_LEFT ? Trunc(CamX() + 640 - w) : Trunc(CamX());
         for (int i = 0; i < n; ++i)
-            for (int o : offsets) SpawnAt(list, entryX + i * w * d, line + o, d * v, 0, shooter, entry, params);
+            for (int k = 0; k < lines; ++k)
+                SpawnAt(list, entryX + i * w * d, line + offsets[k], d * v, 0, shooter, entry, params);
     } else {
         const int line = Trunc(t->m_nDrawWidth / 2 + r.m_nLeft + CamX() - w / 2);
         const int d = dir == DIR_UP ? -1 : 1;
         const int entryY = dir == DIR_UP ? Trunc(CamY() + 480 - h) : Trunc(CamY());
         for (int i = 0; i < n; ++i)
-            for (int o : offsets) SpawnAt(list, line + o, entryY + i * h * d, 0, d * v, shooter, entry, params);
+            for (int k = 0; k < lines; ++k)
+                SpawnAt(list, line + offsets[k], entryY + i * h * d, 0, d * v, shooter, entry, params);
     }
 }
 

@@ -428,4 +428,11 @@ TEST(Emit, RecordBytesOutsideTheirRangesEmitNothing) {
         w.Fire(ShotEntry(c.formation, c.direction, c.count, 4, 2));
         EXPECT_TRUE(w.P().m_lpShotList->empty()) << c.formation << " " << c.direction << " " << c.count;
     }
+    // Clone counts and rain lines beyond the editor's stay at its most: 21 volleys of 7 lines.
+    ShotWorld w;
+    ActionEntry e = ShotEntry(FORMATION_RAIN, DIR_DOWN, 1, 1, 127);
+    e.m_nCloneCount = 127;
+    e.m_nCloneSpeed = 0;
+    w.Fire(e);
+    EXPECT_EQ(21u * 7u, w.P().m_lpShotList->size());
 }
