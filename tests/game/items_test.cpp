@@ -199,6 +199,26 @@ TEST(Items, EventFields) {
     }
 }
 
+// A text longer than the message buffer is cut before a double-byte character that would not fit.
+TEST(Items, LongMessageIsCutOnACharacter) {
+    World w;
+    w.Start();
+    const struct {
+        int ascii;
+        size_t kept;
+    } cases[] = {{2045, 2047}, {2046, 2046}, {3000, GAME_MESSAGE_SIZE - 1}};
+    for (const auto& c : cases) {
+        std::string text(c.ascii, 'a');
+        text += "\x82\xa0\x82\xa2";   // two double-byte characters
+        w.scene->m_Messages.clear();
+        w.scene->SetMessage(text.c_str(), 0);
+        w.scene->SetMessage(text.c_str(), 1);
+        EXPECT_EQ(c.kept, strlen(w.scene->m_szMessage)) << c.ascii;
+        ASSERT_EQ(1u, w.scene->m_Messages.size());
+        EXPECT_STREQ(w.scene->m_szMessage, w.scene->m_Messages[0].m_szText);
+    }
+}
+
 TEST(Items, SoundOfTheItem) {
     PTest_SetNotes(1);
     const struct {

@@ -212,7 +212,9 @@ void CheckReplay(int index, bool clearRun) {
                 break;
             }
         },
-        4000);
+        // The longest clear with its playback takes about 3000 frames; every millisecond a stage
+        // load waits for its reader calls the frame hook as well.
+        8000);
     SetGameStepObserver(nullptr, nullptr);
     EXPECT_EQ(0, rc);
     ASSERT_NE(11, phase) << stage << ": the clear script ended or the player died at its frame " << player.m_nNext;
