@@ -20,11 +20,13 @@ using namespace gametest;
 namespace {
 
 struct Sheets {
+    PDib* items = PDib_Load("bmp\\Item.bmp");
     PDib* fontsp = PDib_Load("bmp\\FontSP.bmp");
     PDib* font32 = PDib_Load("bmp\\Font32.bmp");
     PDib* window = PDib_Load("bmp\\Window.bmp");
     PDib* palette = PDib_Load("bmp\\Palette.bmp");
     ~Sheets() {
+        PDib_Free(items);
         PDib_Free(fontsp);
         PDib_Free(font32);
         PDib_Free(window);
@@ -55,6 +57,21 @@ int ReadNumber(const std::vector<uint32_t>& s, const Sheets& p, const PDib* shee
         if (best >= 0) value = (value < 0 ? 0 : value * 10) + best;
     }
     return value;
+}
+
+// 1 when the 32 x 32 cell of a sheet at (sx, sy) is on the screen at (x, y): every pixel of it but
+// the transparent colour.
+bool Shows(const std::vector<uint32_t>& s, const Sheets& p, const PDib* sheet, int sx, int sy, int x, int y) {
+    const uint32_t key = PDib_Pixel(p.palette, 0, 0);
+    int ink = 0;
+    for (int j = 0; j < 32; ++j)
+        for (int i = 0; i < 32; ++i) {
+            const uint32_t g = PDib_Pixel(sheet, sx + i, sy + j);
+            if (g == key || x + i < 0 || y + j < 0 || x + i >= 640 || y + j >= 480) continue;
+            if (s[(size_t)(y + j) * 640 + x + i] != g) return false;
+            ++ink;
+        }
+    return ink > 0;
 }
 
 // Pixels of a screen rectangle unlike the menu's window picture drawn at (1, 1): its lettering.
@@ -136,13 +153,13 @@ TEST(Progress, WorldOnePlayedToItsEnd) {
     EnterGameDir();
     WriteWindowedSystemIni();
     Sheets pic;
-    ASSERT_TRUE(pic.fontsp && pic.font32 && pic.window && pic.palette);
+    ASSERT_TRUE(pic.items && pic.fontsp && pic.font32 && pic.window && pic.palette);
     ClearRun run;
     run.script = [](int stage) {
         const ClearScript* s = FindClearScript(("通常1-" + std::to_string(stage)).c_str());
         return s ? s->keys : "";
     };
-    int phase = 0, livesAtStart = -1;
+    int phase = 0, livesAtStart = -1, itemsShown = 0, itemsOnScreen = 0;
     std::vector<int> scores;
     std::vector<uint32_t> menu;
     int rc = RunGame(
@@ -156,7 +173,22 @@ TEST(Progress, WorldOnePlayedToItsEnd) {
                 if (ModeMenu() && run.keys.Idle()) run.keys.Tap('Z'), phase = 2;
                 break;
             case 2:
-                if (livesAtStart < 0 && GameState() == GAMESTATE_PLAY) livesAtStart = g_nLives;
+                if (livesAtStart < 0 && GameState() == GAMESTATE_PLAY) {
+                    livesAtStart = g_nLives;
+                    // The items of the card's last picture, each from its cell of the item sheet:
+                    // graphic g in column pair g / 13 (a column a frame), row g % 13.
+                    const std::vector<uint32_t> s = Screen();
+                    for (const Item& item : g_Items) {
+                        const int g = item.m_Record.m_nGraphic, x = item.m_ScreenRect.m_nLeft, y = item.m_ScreenRect.m_nTop;
+                        if (x < 0 || y < 32 || x > 608 || y > 448) continue;
+                        ++itemsOnScreen;
+                        for (int f = 0; f < 2; ++f)
+                            if (Shows(s, pic, pic.items, (2 * (g / 13) + f) * 32, (g % 13) * 32, x, y)) {
+                                ++itemsShown;
+                                break;
+                            }
+                    }
+                }
                 if (GameState() == GAMESTATE_CLEAR && g_lpGameScene->m_nCounter == 1) scores.push_back(g_nScore);
                 run.Frame(pic);
                 if (run.clears == 3 && ModeMenu()) {
@@ -170,6 +202,8 @@ TEST(Progress, WorldOnePlayedToItsEnd) {
         6000);
     EXPECT_EQ(0, rc);
     ASSERT_EQ(3, phase) << "cleared " << run.clears << " stages";
+    EXPECT_GE(itemsOnScreen, 3);
+    EXPECT_EQ(itemsOnScreen, itemsShown);
     // Cards 1, 2, 3; the percentages of the scripts' collectibles (0 of 6, 2 of 24, 24 of 30).
     const int percents[] = {0, 8, 80};
     for (int stage = 1; stage <= 3; ++stage) {
