@@ -9,7 +9,7 @@ namespace {
 enum Kind {
     K_NONE, K_HERO, K_SLIME, K_BIRD, K_BAT, K_KNIGHT, K_SKELETON, K_GHOST, K_FROG, K_MUSHROOM,
     K_SPIDER, K_FISH, K_BEE, K_SNAIL, K_GOLEM, K_WIZARD, K_EYE, K_FLAME, K_ROBOT, K_CANNON,
-    K_DRAGON, K_PLANT, K_LIFT, K_SMALL_LIFT, K_STONE, K_SPIKED, K_ICEBLOCK, K_CLOUD, K_CRATE,
+    K_DRAGON, K_PLANT, K_LIFT, K_SCISSOR_LIFT, K_STONE, K_SPIKED, K_ICEBLOCK, K_CLOUD, K_CRATE,
     K_SAW, K_CAT, K_VILLAGER, K_FAIRY, K_PENGUIN, K_MOLE, K_ZOMBIE, K_MUMMY, K_CRAB, K_HEDGEHOG,
     K_OWL, K_DEMON, K_ANGEL, K_KING_SLIME
 };
@@ -50,7 +50,7 @@ const CharDef kChars[GRAPHIC_COUNT] = {
     {K_PLANT, R_GREEN, R_RED},
     // sheet 3
     {K_LIFT, R_BROWN, R_GOLD},
-    {K_SMALL_LIFT, R_COOL, R_GOLD},
+    {K_SCISSOR_LIFT, R_COOL, R_GOLD},
     {K_STONE, R_STONE, R_GREY},
     {K_SPIKED, R_GREY, R_COOL},
     {K_ICEBLOCK, R_ICE, R_SKY},
@@ -401,13 +401,37 @@ void DrawPlant(Canvas& c, int ramp, int head, int frame, int ox, int oy) {
     } else c.Fill(ox + 4, oy + 13, 10, 1, OUT_RED);
 }
 
-void DrawLift(Canvas& c, int ramp, int trim, int frame, int ox, int oy, bool small) {
-    int x = small ? 4 : 0, w = small ? 24 : 32;
-    ShadedBox(c, ox + x, oy + 20, w, 9, ramp, 1, 6);
-    for (int i = 4; i < w; i += 8) c.Fill(ox + x + i, oy + 22, 1, 5, Pal(ramp, 2));
-    c.Fill(ox + x + 1, oy + 20, w - 2, 1, Pal(trim, 6));
-    c.Fill(ox + x + 2, oy + 29, w - 4, 2, Pal(R_GREY, 3));
-    for (int i = 0; i < 3; i++) c.Set(ox + x + 4 + i * (w - 8) / 2, oy + 30, Pal(((frame + i) & 1) ? R_GOLD : R_GREY, 6));
+// A lift fills its cell as its solid box does: the deck on the top rows, where a rider stands,
+// and a braced frame below whose posts are the box's sides. The up-down lift folds on scissor
+// arms; the running lights of the base beam blink with the frame.
+void DrawLift(Canvas& c, int ramp, int trim, int frame, int ox, int oy, bool scissor) {
+    c.Fill(ox + 5, oy + 9, 22, 16, Pal(ramp, 1));
+    if (scissor) {
+        for (int k = 0; k < 2; k++) {
+            int y = oy + 9 + 8 * k;
+            for (int t = 0; t < 2; t++) {
+                c.Line(ox + 5, y + t, ox + 26, y + 7 + t, Pal(R_GREY, 5 - t));
+                c.Line(ox + 26, y + t, ox + 5, y + 7 + t, Pal(R_GREY, 4 - t));
+            }
+            c.Fill(ox + 15, y + 3, 2, 2, Pal(trim, 6));
+        }
+    } else {
+        for (int t = 0; t < 2; t++) {
+            c.Line(ox + 5 + t, oy + 9, ox + 25 + t, oy + 24, Pal(ramp, 4 - t));
+            c.Line(ox + 26 - t, oy + 9, ox + 6 - t, oy + 24, Pal(ramp, 3 - t));
+        }
+    }
+    ShadedBox(c, ox + 1, oy + 9, 4, 16, ramp, 1, 5);
+    ShadedBox(c, ox + 27, oy + 9, 4, 16, ramp, 1, 5);
+    ShadedBox(c, ox + 1, oy + 1, 30, 8, ramp, 1, 6);
+    c.Fill(ox + 2, oy + 1, 28, 1, Pal(trim, 6));
+    if (scissor) {
+        for (int i = 4; i < 30; i += 6) c.Set(ox + i, oy + 4, Pal(ramp, 7));
+    } else {
+        for (int i = 8; i < 30; i += 8) c.Fill(ox + 1 + i, oy + 3, 1, 5, Pal(ramp, 2));
+    }
+    ShadedBox(c, ox + 1, oy + 25, 30, 6, R_GREY, 1, 5);
+    for (int i = 0; i < 3; i++) c.Fill(ox + 5 + 10 * i, oy + 27, 2, 2, Pal(((frame + i) & 1) ? trim : R_GREY, 6));
 }
 
 void DrawBlockBody(Canvas& c, int kind, int ramp, int ramp2, int frame, int ox, int oy) {
@@ -443,12 +467,17 @@ void DrawBlockBody(Canvas& c, int kind, int ramp, int ramp2, int frame, int ox, 
         c.Line(ox + 20, oy + 27, ox + 27, oy + 20, Pal(ramp2, 4 + (frame & 1)));
         break;
     case K_CLOUD:
-        ShadedDisc(c, ox + 9, oy + 20, 8, 6, ramp, 4, 7);
-        ShadedDisc(c, ox + 18, oy + 16, 9, 8, ramp, 4, 7);
-        ShadedDisc(c, ox + 25, oy + 21, 6, 5, ramp, 4, 7);
-        c.Fill(ox + 3, oy + 22, 27, 4, Pal(ramp, 5));
-        Eye(c, ox + 13, oy + 16 + (frame & 1));
-        Eye(c, ox + 19, oy + 16 + (frame & 1));
+        // A slab of cloud: a flat top to stand on, billows down the sides and along the bottom.
+        c.Fill(ox + 1, oy + 1, 30, 26, Pal(ramp, 4));
+        for (int i = 0; i < 4; i++) ShadedDisc(c, ox + 4.5 + 7.5 * i, oy + 27, 3.9, 4, ramp, 2, 6);
+        ShadedDisc(c, ox + 8, oy + 12, 7, 7, ramp, 3, 7);
+        ShadedDisc(c, ox + 23, oy + 11, 8, 7, ramp, 3, 7);
+        ShadedDisc(c, ox + 15, oy + 20, 9, 6, ramp, 3, 7);
+        c.Fill(ox + 1, oy + 1, 30, 3, Pal(ramp, 7));
+        c.Fill(ox + 1, oy + 4, 30, 1, Pal(ramp, 6));
+        for (int i = 0; i < 4; i++) c.Fill(ox + 3 + 15 * i / 2, oy + 29, 4, 1, Pal(ramp2, 6));
+        Eye(c, ox + 12, oy + 17 + (frame & 1));
+        Eye(c, ox + 19, oy + 17 + (frame & 1));
         break;
     case K_CRATE:
         ShadedBox(c, ox + 1, oy + 1, 30, 30, ramp, 2, 6);
@@ -662,7 +691,7 @@ void DrawBody(Canvas& c, const CharDef& d, int frame, bool flying, int ox, int o
     case K_DRAGON: DrawDragon(c, d.ramp, d.ramp2, frame, ox, oy); return;
     case K_PLANT: DrawPlant(c, d.ramp, d.ramp2, frame, ox, oy); return;
     case K_LIFT: DrawLift(c, d.ramp, d.ramp2, frame, ox, oy, false); return;
-    case K_SMALL_LIFT: DrawLift(c, d.ramp, d.ramp2, frame, ox, oy, true); return;
+    case K_SCISSOR_LIFT: DrawLift(c, d.ramp, d.ramp2, frame, ox, oy, true); return;
     case K_CAT: DrawCat(c, d.ramp, d.ramp2, frame, ox, oy); return;
     case K_FAIRY: DrawFairy(c, d.ramp, d.ramp2, frame, ox, oy); return;
     case K_PENGUIN: DrawPenguin(c, d.ramp, d.ramp2, frame, ox, oy); return;
@@ -713,15 +742,22 @@ Canvas MakeCharacterSheet(int index) {
         for (int set : {0, CHAR_SET_BLOCK}) {
             int src = 32 * set, dst = 32 * (set + CHAR_SET_INVULNERABLE);
             c.Blit(c, src, y, 128, 32, dst, y, true);
-            // Only the rim: outline pixels that touch the transparent background.
+            // Only the rim: outline pixels that touch the transparent background or the cell's
+            // edge (a picture that fills its cell is rimmed all round, whatever lies next to it).
             Canvas copy = c;
-            for (int j = y; j < y + 32; j++)
-                for (int i = dst; i < dst + 128; i++) {
-                    int v = copy.Get(i, j);
-                    bool rim = v >= 1 && v <= 7 && (copy.Get(i - 1, j) == 0 || copy.Get(i + 1, j) == 0 ||
-                                                    copy.Get(i, j - 1) == 0 || copy.Get(i, j + 1) == 0);
-                    if (rim) c.Set(i, j, Pal(R_GOLD, 6));
-                }
+            for (int f = 0; f < 4; f++) {
+                int cx = dst + 32 * f;
+                auto clear = [&](int i, int j) {
+                    return i < cx || i >= cx + 32 || j < y || j >= y + 32 || copy.Get(i, j) == 0;
+                };
+                for (int j = y; j < y + 32; j++)
+                    for (int i = cx; i < cx + 32; i++) {
+                        int v = copy.Get(i, j);
+                        bool rim = v >= 1 && v <= 7 &&
+                                   (clear(i - 1, j) || clear(i + 1, j) || clear(i, j - 1) || clear(i, j + 1));
+                        if (rim) c.Set(i, j, Pal(R_GOLD, 6));
+                    }
+            }
             for (int f = 0; f < 4; f++) {
                 int gx = dst + 32 * f + 6 + 6 * (f & 1), gy = y + 4;
                 c.Set(gx, gy - 1, C_WHITE); c.Set(gx - 1, gy, C_WHITE); c.Set(gx, gy, C_WHITE);

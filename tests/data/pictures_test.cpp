@@ -1,17 +1,24 @@
 // The generated pictures against the shared layout and the program's own tables: every source
 // rectangle inside its sheet and drawn, one palette everywhere, opaque pictures without the
-// transparent colour, and a glyph for every byte the program draws with a bitmap font.
+// transparent colour, block characters that fill the solid box of their cell, and a glyph for
+// every byte the program draws with a bitmap font.
 #include "platform/p_bitmap.h"
+#include "platform/p_file.h"
 #include "shell/bitmap_list.h"
 #include "stage/params.h"
+#include "stage/records.h"
 #include "stage/stage.h"
+#include "stage/stage_file.h"
 #include "tools/sheet_layout.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -119,6 +126,71 @@ TEST_F(Pictures, EveryLayoutRectangleLiesInsideItsSheetAndTheDrawnOnesHoldAPictu
     EXPECT_FALSE(HasInk(sheets[SHEET_BLOCK].get(), BlockGameRect(0), key));
     EXPECT_FALSE(HasInk(sheets[SHEET_CHARACTER1].get(), CharacterRect(0, 0), key));
     EXPECT_FALSE(HasInk(sheets[SHEET_ITEM].get(), ItemRect(0, 0), key));
+}
+
+// A character in block mode 1 is a solid box of its whole cell, so every graphic the built-in
+// stages and the editor's pens use that way fills the cells the game draws for it (the
+// block-mode frames, invulnerable at 255 HP): the top row a rider stands on, both sides, and
+// nearly all of the rest.
+TEST_F(Pictures, BlockCharactersOfTheBuiltInPensFillTheirCells) {
+    std::set<std::pair<int, bool>> used;   // graphic, invulnerable
+    auto collect = [&](StageCells& cells) {
+        for (const StageCell& c : cells)
+            if (HasCharacter(c) && c.m_Character.m_nBlockMode == 1)
+                used.insert({c.m_Character.m_nGraphic, c.m_Character.m_nHP == 255});
+        FreeItemMessages(cells, true);
+    };
+    static PenNames blocks, chars, items;
+    StageCells pens;
+    ASSERT_EQ(1, ReadPaletteFile(pens, blocks, chars, items, DEFAULT_PALETTE_FILE));
+    collect(pens);
+    std::vector<std::string> stages;
+    char path[260];
+    for (int world = 1; world <= 4; world++)
+        for (int stage = 1;; stage++) {
+            std::snprintf(path, sizeof path, "data\\通常%d-%d.stg3k450", world, stage);
+            if (!PFile_Exists(path)) break;
+            stages.push_back(path);
+        }
+    for (int stage = 1; stage <= 8; stage++) {
+        std::snprintf(path, sizeof path, "data\\地獄%d.stg3k450", stage);
+        stages.push_back(path);
+    }
+    for (const std::string& stage : stages) {
+        StageHeader header;
+        StageCells grid, palette, undo;
+        ASSERT_EQ(1, ReadStageFile(&header, grid, palette, blocks, chars, items, nullptr, stage.c_str(), undo, false))
+            << stage;
+        collect(grid);
+        collect(palette);
+    }
+    ASSERT_FALSE(used.empty());
+
+    uint32_t key = Transparent();
+    Dib sheets[SHEET_COUNT];
+    for (auto [g, invulnerable] : used) {
+        ASSERT_TRUE(g > 0 && g < GRAPHIC_COUNT) << g;
+        int sheet = CharacterSheet(g);
+        if (!sheets[sheet]) sheets[sheet] = Load(sheet);
+        const PDib* d = sheets[sheet].get();
+        ASSERT_TRUE(d);
+        for (int f = 0; f < CHAR_FRAMES; f++) {
+            SheetRect r = CharacterRect(g, CHAR_SET_BLOCK + (invulnerable ? CHAR_SET_INVULNERABLE : 0) + f);
+            auto ink = [&](int x, int y) { return PDib_Pixel(d, r.x + x, r.y + y) != key; };
+            int top = 0, left = 0, right = 0, all = 0;
+            for (int i = 0; i < 32; i++) {
+                top += ink(i, 0);
+                left += ink(0, i);
+                right += ink(31, i);
+                for (int j = 0; j < 32; j++) all += ink(i, j);
+            }
+            SCOPED_TRACE("graphic " + std::to_string(g) + " frame " + std::to_string(f));
+            EXPECT_GE(top, 30);   // the outline may round the corners off
+            EXPECT_GE(left, 26);
+            EXPECT_GE(right, 26);
+            EXPECT_GE(all, 32 * 32 * 9 / 10);
+        }
+    }
 }
 
 // Texts the program draws with its bitmap fonts: (sheet, text), in the program's Shift-JIS.
