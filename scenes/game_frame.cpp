@@ -1,6 +1,7 @@
 // The play frame and the logic step. The order of the step's passes is behaviour: replays,
 // the tests and the benchmark all run this same step.
 #include "scenes/game_scene.h"
+#include "scenes/game_broadphase.h"
 #include "scenes/play_globals.h"
 #include "scenes/replay.h"
 #include "shell/input.h"
@@ -108,8 +109,12 @@ int StepBody(GameScene* s) {
     s->m_ScrollY.Advance();
     if (!p.m_bDead) {
         if (s->RunCharacterPass(1) == STEP_END_FRAME) return STEP_END_FRAME;
-        if (s->RunPlayerChain() == STEP_END_FRAME) return STEP_END_FRAME;
-        if (s->RunCharacterPass(0) == STEP_END_FRAME) return STEP_END_FRAME;
+        {
+            // The block characters stand still until the other characters have moved.
+            const SolidIndexScope solids(g_lpEnemyList);
+            if (s->RunPlayerChain() == STEP_END_FRAME) return STEP_END_FRAME;
+            if (s->RunCharacterPass(0) == STEP_END_FRAME) return STEP_END_FRAME;
+        }
         if (!p.m_bDead) s->RunShotPass(p.m_lpShotList.get(), 1);
     }
     s->RunShotPass(&s->m_lpEnemyShots, 0);

@@ -1,11 +1,42 @@
 // Push-out against solid characters (moving blocks, lifts) and the carry of their riders.
 // Every test walks the character list in its order: the first and the best candidates depend on
-// it.
+// it. While the solid index is open the walks visit only the block characters near the area
+// tested, still in list order.
 #include "scenes/game_scene.h"
+#include "scenes/game_broadphase.h"
+#include <algorithm>
+#include <vector>
 
 namespace {
 bool PassesThrough(const GameObject* o) { return o->m_bFlying && o->m_byFlightCollision == FLIGHTHIT_PASS; }
 RectD Box(const GameObject* o) { return RectD(o->m_dX, o->m_dY, o->m_dRight, o->m_dBottom); }
+// The smallest box holding both test rectangles.
+RectD Span(const RectD& a, const RectD& b) {
+    return RectD(std::min({a.m_dLeft, a.m_dRight, b.m_dLeft, b.m_dRight}),
+                 std::min({a.m_dTop, a.m_dBottom, b.m_dTop, b.m_dBottom}),
+                 std::max({a.m_dLeft, a.m_dRight, b.m_dLeft, b.m_dRight}),
+                 std::max({a.m_dTop, a.m_dBottom, b.m_dTop, b.m_dBottom}));
+}
+
+std::vector<const Enemy*> s_Candidates;
+
+// Walks the characters of the list in list order until fn returns true (then true); with the
+// solid index open for the list, only the block characters whose boxes may meet the area (every
+// test of fn lies inside it). Nested walks share the candidate list, each using its own part.
+template <class Fn>
+bool VisitSolids(const EnemyList* list, const RectD& area, Fn&& fn) {
+    const size_t base = s_Candidates.size();
+    if (g_SolidIndex.Query(list, area, s_Candidates)) {
+        const size_t end = s_Candidates.size();
+        bool stopped = false;
+        for (size_t k = base; k < end && !stopped; ++k) stopped = fn(*s_Candidates[k]);
+        s_Candidates.resize(base);
+        return stopped;
+    }
+    for (const Enemy& e : *list)
+        if (fn(e)) return true;
+    return false;
+}
 bool Contains(const RectD& r, double x, double y) {
     return r.m_dLeft <= x && x <= r.m_dRight && r.m_dTop <= y && y <= r.m_dBottom;
 }
@@ -66,9 +97,9 @@ namespace {
 // A box of the object overlaps a character of the list solid for it, other than the excluded one.
 bool OverlapsSolidBox(const GameScene& s, const Character* object, const RectD& box, int excludedSerial) {
     if (PassesThrough(object) || !g_lpEnemyList) return false;
-    for (const Enemy& e : *g_lpEnemyList)
-        if (s.IsSolidFor(object, &e) && e.m_nSerial != excludedSerial && box.Overlaps(Box(&e))) return true;
-    return false;
+    return VisitSolids(g_lpEnemyList, box, [&](const Enemy& e) {
+        return s.IsSolidFor(object, &e) && e.m_nSerial != excludedSerial && box.Overlaps(Box(&e));
+    });
 }
 }
 
@@ -79,9 +110,9 @@ int GameScene::OverlapsSolid(const Character* object, int excludedSerial) const 
 int GameScene::OverlapsSolidInList(const Character* object, EnemyList* list) const {
     if (PassesThrough(object) || !list) return 0;
     const RectD box = Box(object);
-    for (const Enemy& e : *list)
-        if (IsSolidFor(object, &e) && box.Overlaps(Box(&e))) return 1;
-    return 0;
+    return VisitSolids(list, box, [&](const Enemy& e) { return IsSolidFor(object, &e) && box.Overlaps(Box(&e)); })
+               ? 1
+               : 0;
 }
 
 int GameScene::StandsOnRidden(const Character* object) const {
@@ -94,17 +125,17 @@ int GameScene::StandsOnRidden(const Character* object) const {
 int GameScene::StandsOnSolid(const Character* object) const {
     if (!g_lpEnemyList) return 0;
     const RectD strip(object->m_dX, object->m_dBottom, object->m_dRight, object->m_dBottom + 5);
-    for (const Enemy& e : *g_lpEnemyList)
-        if (IsSolidFor(object, &e) && strip.Overlaps(Box(&e))) return 1;
-    return 0;
+    return VisitSolids(g_lpEnemyList, Span(strip, strip),
+                       [&](const Enemy& e) { return IsSolidFor(object, &e) && strip.Overlaps(Box(&e)); })
+               ? 1
+               : 0;
 }
 
 int GameScene::IsCrushed(const Character* object, const RectD& entry) const {
     if (PassesThrough(object) || !g_lpEnemyList) return 0;
     auto inSolid = [this, object](double x, double y) {
-        for (const Enemy& e : *g_lpEnemyList)
-            if (IsSolidFor(object, &e) && Contains(Box(&e), x, y)) return true;
-        return false;
+        return VisitSolids(g_lpEnemyList, RectD(x, y, x, y),
+                           [&](const Enemy& e) { return IsSolidFor(object, &e) && Contains(Box(&e), x, y); });
     };
     const RectD now = Box(object);
     const double points[2][4][2] = {
@@ -121,29 +152,34 @@ int GameScene::IsCrushed(const Character* object, const RectD& entry) const {
 void GameScene::PushAxis(Character* o, EnemyList* list, int vertical) {
     if (!list) return;
     Candidate low, high;   // top and bottom, or left and right
-    for (const Enemy& e : *list) {
-        if (!IsSolidFor(o, &e)) continue;
+    const RectD first = vertical ? RectD(o->m_dX + 1, o->m_dY, o->m_dRight - 1, o->m_dY)
+                                 : RectD(o->m_dX, o->m_dY + 1, o->m_dX, o->m_dBottom - 1);
+    const RectD second = vertical ? RectD(o->m_dX + 1, o->m_dBottom, o->m_dRight - 1, o->m_dBottom)
+                                  : RectD(o->m_dRight, o->m_dY + 1, o->m_dRight, o->m_dBottom - 1);
+    VisitSolids(list, Span(first, second), [&](const Enemy& e) {
+        if (!IsSolidFor(o, &e)) return false;
         const RectD b = Box(&e);
         if (vertical) {
-            if (RectD(o->m_dX + 1, o->m_dY, o->m_dRight - 1, o->m_dY).Overlaps(b)) {
+            if (first.Overlaps(b)) {
                 o->m_bHitTop = 1;
                 low.Offer(b.m_dBottom + 1, &e, true);
             }
-            if (RectD(o->m_dX + 1, o->m_dBottom, o->m_dRight - 1, o->m_dBottom).Overlaps(b)) {
+            if (second.Overlaps(b)) {
                 o->m_bHitBottom = 1;
                 high.Offer(b.m_dTop - o->m_nBoxHeight, &e, false);
             }
         } else {
-            if (RectD(o->m_dX, o->m_dY + 1, o->m_dX, o->m_dBottom - 1).Overlaps(b)) {
+            if (first.Overlaps(b)) {
                 o->m_bHitLeft = 1;
                 low.Offer(b.m_dRight + 1, &e, true);
             }
-            if (RectD(o->m_dRight, o->m_dY + 1, o->m_dRight, o->m_dBottom - 1).Overlaps(b)) {
+            if (second.Overlaps(b)) {
                 o->m_bHitRight = 1;
                 high.Offer(b.m_dLeft - o->m_nBoxWidth, &e, false);
             }
         }
-    }
+        return false;
+    });
     for (const Candidate* c : {&low, &high}) {
         if (!c->m_bSet) continue;
         if (vertical) {
@@ -163,10 +199,10 @@ int GameScene::PushOutOfBlocks(Character* o, EnemyList* list) {
     const double w = o->m_nBoxWidth, h = o->m_nBoxHeight;
 
     if (o->m_bFlying) {
-        for (const Enemy& e : *list) {
-            if (!IsSolidFor(o, &e)) continue;
+        VisitSolids(list, Box(o), [&](const Enemy& e) {
+            if (!IsSolidFor(o, &e)) return false;
             const RectD a = Box(o), b = Box(&e);
-            if (!a.Overlaps(b)) continue;
+            if (!a.Overlaps(b)) return false;
             const double dx = Depth(a.m_dLeft, a.m_dRight, b.m_dLeft, b.m_dRight);
             const double dy = Depth(a.m_dTop, a.m_dBottom, b.m_dTop, b.m_dBottom);
             if (dx > dy) {
@@ -188,7 +224,8 @@ int GameScene::PushOutOfBlocks(Character* o, EnemyList* list) {
                     right.Offer(b.m_dLeft - w, &e, false);
                 }
             }
-        }
+            return false;
+        });
         if (o->m_byFlightCollision == FLIGHTHIT_FRAGILE)
             return left.m_bSet || right.m_bSet || top.m_bSet || bottom.m_bSet ? EVENT_DEATH : 0;
         // Left, right, top, bottom. A block moving away from the object along the contact's
@@ -230,10 +267,10 @@ int GameScene::PushOutOfBlocks(Character* o, EnemyList* list) {
     const RectD upper(entry.m_dLeft, entry.m_dTop, entry.m_dRight, entry.m_dTop + (int)h / 2);
     const RectD foot(entry.m_dLeft + 1, entry.m_dBottom - (int)h / 3, entry.m_dRight - 1, entry.m_dBottom);
     const double steps = g_StageHeader.m_dblSteps;
-    for (const Enemy& e : *list) {
-        if (!IsSolidFor(o, &e)) continue;
+    VisitSolids(list, entry, [&](const Enemy& e) {
+        if (!IsSolidFor(o, &e)) return false;
         const RectD b = Box(&e);
-        if (!entry.Overlaps(b)) continue;
+        if (!entry.Overlaps(b)) return false;
         const RectD leftEdge(entry.m_dLeft, 0, entry.m_dLeft, 0), rightEdge(entry.m_dRight, 0, entry.m_dRight, 0);
         auto side = [&](const RectD& part, bool rightFirst) {
             const RectD l(leftEdge.m_dLeft, part.m_dTop, leftEdge.m_dRight, part.m_dBottom);
@@ -283,16 +320,17 @@ int GameScene::PushOutOfBlocks(Character* o, EnemyList* list) {
             if (dy > dx) side(entry, true);
             else if (foot.Overlaps(b)) landing();
         }
-    }
+        return false;
+    });
 
     // The squeeze: pressed from both sides, the object goes under the first block over its
     // upper half.
     auto squeeze = [&] {
-        for (const Enemy& e : *list)
-            if (IsSolidFor(o, &e) && upper.Overlaps(Box(&e))) {
-                PutUnder(o, e.m_dBottom + 1, e.m_dVY);
-                break;
-            }
+        VisitSolids(list, upper, [&](const Enemy& e) {
+            if (!IsSolidFor(o, &e) || !upper.Overlaps(Box(&e))) return false;
+            PutUnder(o, e.m_dBottom + 1, e.m_dVY);
+            return true;
+        });
         o->m_bHitLeft = o->m_bHitRight = 0;
     };
     const bool bothSides = left.m_bSet && right.m_bSet;

@@ -1,6 +1,8 @@
 // Team interaction: shots against characters, contact between characters of different teams,
-// shots against shots, and the defeat of a character.
+// shots against shots, and the defeat of a character. Each inner walk over a team list visits,
+// through the broad phase, only the slots whose objects may meet the outer object, in slot order.
 #include "scenes/game_scene.h"
+#include "scenes/game_broadphase.h"
 #include "sound/ds.h"
 
 int GameScene::InteractTeams() {
@@ -19,6 +21,74 @@ namespace {
 bool Ends(int result) { return result == EVENT_NEXTSTAGE || result == EVENT_DEATH; }
 bool InvulnerableBlock(const Character* c) { return c->m_Record.m_nBlockMode == 1 && c->m_Record.m_nHP == 255; }
 RectD BoxOf(const GameObject* o) { return RectD(o->m_dX, o->m_dY, o->m_dRight, o->m_dBottom); }
+// Takes part in contact damage: on screen, not a block character, not defeated.
+bool Touchable(const Character* c) { return c->m_bOnScreen && c->m_Record.m_nBlockMode != 1 && !c->m_bDead; }
+
+// The grids of one phase, per team, made when the phase first needs them. Within a phase only
+// the player's boxes move (an event may resize, warp or push it), so the player is met by every
+// area; objects only leave the phase (defeated, removed), which the visits test.
+BoxGrid s_Grids[TEAM_COUNT], s_CancelGrids[TEAM_COUNT];
+bool s_bGridMade[TEAM_COUNT];
+std::vector<int> s_Slots;
+
+void NewPhase() {
+    for (bool& made : s_bGridMade) made = false;
+}
+
+// Characters of the team that a shot may hit, by damage box.
+BoxGrid* DamageGrid(const TeamList<Character>& list, int team) {
+    if (!IsBroadPhaseOn()) return nullptr;
+    BoxGrid& grid = s_Grids[team];
+    if (!s_bGridMade[team]) {
+        grid.Clear();
+        for (size_t i = 0; i < list.Slots(); ++i) {
+            const Character* c = list.At(i);
+            if (!c) continue;
+            if (c->m_nOwnerKind == OBJKIND_PLAYER) grid.AddAlways((int)i);
+            else if (c->m_bOnScreen && !c->m_bDead) grid.Add((int)i, c->m_DamageBox);
+        }
+        grid.Build((int)list.Slots());
+        s_bGridMade[team] = true;
+    }
+    return &grid;
+}
+
+// Characters of the team that may touch another, by body box.
+BoxGrid* BodyGrid(const TeamList<Character>& list, int team) {
+    if (!IsBroadPhaseOn()) return nullptr;
+    BoxGrid& grid = s_Grids[team];
+    if (!s_bGridMade[team]) {
+        grid.Clear();
+        for (size_t i = 0; i < list.Slots(); ++i) {
+            const Character* c = list.At(i);
+            if (!c) continue;
+            if (c->m_nOwnerKind == OBJKIND_PLAYER) grid.AddAlways((int)i);
+            else if (Touchable(c)) grid.Add((int)i, c->m_BodyBox);
+        }
+        grid.Build((int)list.Slots());
+        s_bGridMade[team] = true;
+    }
+    return &grid;
+}
+
+// Shots of the team by box: all of them, or only those that cancel shots.
+BoxGrid* ShotGrid(const TeamList<Shot>& list, int team, int all) {
+    if (!IsBroadPhaseOn()) return nullptr;
+    if (!s_bGridMade[team]) {
+        s_Grids[team].Clear();
+        s_CancelGrids[team].Clear();
+        for (size_t i = 0; i < list.Slots(); ++i) {
+            const Shot* v = list.At(i);
+            if (!v) continue;
+            s_Grids[team].Add((int)i, BoxOf(v));
+            if (v->m_bCancelShots) s_CancelGrids[team].Add((int)i, BoxOf(v));
+        }
+        s_Grids[team].Build((int)list.Slots());
+        s_CancelGrids[team].Build((int)list.Slots());
+        s_bGridMade[team] = true;
+    }
+    return all ? &s_Grids[team] : &s_CancelGrids[team];
+}
 }
 
 ShotList* GameScene::ShotOwnerList(const Shot* shot) {
@@ -26,6 +96,7 @@ ShotList* GameScene::ShotOwnerList(const Shot* shot) {
 }
 
 int GameScene::InteractShotsWithCharacters(int& message) {
+    NewPhase();
     for (int i = 0; i < TEAM_COUNT; ++i) {
         TeamList<Shot>& shots = m_TeamShots[(size_t)i];
         if (shots.Empty()) continue;
@@ -37,12 +108,12 @@ int GameScene::InteractShotsWithCharacters(int& message) {
                 if (!s || !s->m_bOnScreen) continue;
                 int remove = 0;
                 const RectD box = BoxOf(s);
-                for (size_t ci = 0; ci < characters.Slots(); ++ci) {
+                auto hit = [&](size_t ci) -> int {
                     Character* c = characters.At(ci);
-                    if (!c || !c->m_bOnScreen || c->m_bDead) continue;
+                    if (!c || !c->m_bOnScreen || c->m_bDead) return 0;
                     const bool invulnerable = InvulnerableBlock(c);
-                    if (invulnerable && s->m_bPierce) continue;
-                    if (!box.Overlaps(c->m_DamageBox) || s->HasHit(c->m_nSerial)) continue;
+                    if (invulnerable && s->m_bPierce) return 0;
+                    if (!box.Overlaps(c->m_DamageBox) || s->HasHit(c->m_nSerial)) return 0;
                     if (c->ChangeHp(-(int)s->m_Def.m_nDamage)) {
                         if (c->m_nOwnerKind == OBJKIND_CHARACTER) DSPlay(SE_DEATH);
                         const int result = DefeatObject(c);
@@ -69,7 +140,11 @@ int GameScene::InteractShotsWithCharacters(int& message) {
                         if (Ends(result)) return result;
                         if (result == EVENT_MESSAGE) message = 1;
                     }
-                }
+                    return 0;
+                };
+                const int result =
+                    VisitSlots(characters, DamageGrid(characters, j), s_Slots, [&box] { return box; }, hit);
+                if (Ends(result)) return result;
                 if (remove) RemoveShot(ShotOwnerList(s), s);
             }
         }
@@ -78,6 +153,7 @@ int GameScene::InteractShotsWithCharacters(int& message) {
 }
 
 void GameScene::InteractShotsWithShots() {
+    NewPhase();
     for (int j = 0; j < TEAM_COUNT; ++j) {
         TeamList<Shot>& first = m_TeamShots[(size_t)j];
         for (int k = j + 1; k < TEAM_COUNT && !first.Empty(); ++k) {
@@ -88,12 +164,16 @@ void GameScene::InteractShotsWithShots() {
                 if (!d) continue;
                 int remove = 0;
                 const RectD box = BoxOf(d);
-                for (size_t vi = 0; vi < second.Slots(); ++vi) {
-                    Shot* v = second.At(vi);
-                    if (!v || (!d->m_bCancelShots && !v->m_bCancelShots) || !box.Overlaps(BoxOf(v))) continue;
-                    if (d->m_bCancelShots) remove = 1;
-                    if (v->m_bCancelShots) RemoveShot(ShotOwnerList(v), v);
-                }
+                // A shot that cancels none meets only the shots that cancel it.
+                VisitSlots(second, ShotGrid(second, k, d->m_bCancelShots), s_Slots, [&box] { return box; },
+                           [&](size_t vi) {
+                               Shot* v = second.At(vi);
+                               if (!v || (!d->m_bCancelShots && !v->m_bCancelShots) || !box.Overlaps(BoxOf(v)))
+                                   return 0;
+                               if (d->m_bCancelShots) remove = 1;
+                               if (v->m_bCancelShots) RemoveShot(ShotOwnerList(v), v);
+                               return 0;
+                           });
                 if (remove) RemoveShot(ShotOwnerList(d), d);
             }
         }
@@ -102,15 +182,11 @@ void GameScene::InteractShotsWithShots() {
 
 // ---- contact between characters, defeat ----
 
-namespace {
-// Takes part in contact damage: on screen, not a block character, not defeated.
-bool Touchable(const Character* c) { return c->m_bOnScreen && c->m_Record.m_nBlockMode != 1 && !c->m_bDead; }
-}
-
 // Every pair of characters of two teams whose body boxes meet hurts each other, at most once
 // every 30 frames. The lists are walked in their order and every box is read when its pair is
 // tested, so a defeat event that moves the player is seen by the pairs after it.
 int GameScene::InteractCharacters(int& message) {
+    NewPhase();
     const int spacing = 30 * g_StageHeader.m_nSteps;
     for (int g = 0; g < TEAM_COUNT; ++g) {
         TeamList<Character>& first = CheckedAt(m_TeamCharacters, g);
@@ -121,10 +197,11 @@ int GameScene::InteractCharacters(int& message) {
                 Character* t = first.At(i);
                 // t's state is taken once: defeated in this loop, it still meets the rest.
                 if (!t || !Touchable(t)) continue;
-                for (size_t j = 0; j < second.Slots(); ++j) {
+                // t's box is read anew after every pair: an event may move the player.
+                auto meet = [&](size_t j) -> int {
                     Character* a = second.At(j);
-                    if (!a || !Touchable(a) || !a->m_BodyBox.Overlaps(t->m_BodyBox)) continue;
-                    if (t->HasHitHistory(a->m_nSerial)) continue;
+                    if (!a || !Touchable(a) || !a->m_BodyBox.Overlaps(t->m_BodyBox)) return 0;
+                    if (t->HasHitHistory(a->m_nSerial)) return 0;
                     const int tEmpty = t->ChangeHp(-(int)a->m_Record.m_nDamage);
                     const int aEmpty = a->ChangeHp(-(int)t->m_Record.m_nDamage);
                     t->KnockBackFrom(a);
@@ -146,7 +223,10 @@ int GameScene::InteractCharacters(int& message) {
                     if (Ends(result)) return result;
                     result = settle(a, aEmpty, t);
                     if (Ends(result)) return result;
-                }
+                    return 0;
+                };
+                const int result = VisitSlots(second, BodyGrid(second, k), s_Slots, [t] { return t->m_BodyBox; }, meet);
+                if (Ends(result)) return result;
             }
         }
     }

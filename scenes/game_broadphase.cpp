@@ -1,0 +1,216 @@
+// The uniform grids of the broad phase and the index of the solid characters.
+#include "scenes/game_broadphase.h"
+#include "objects/enemy.h"
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+int s_bBroadPhase = 1;
+
+// The smallest cell: about the size of a character, so that a box meets few cells.
+constexpr double kMinCell = 32;
+
+bool Finite(const RectD& b) {
+    return std::isfinite(b.m_dLeft) && std::isfinite(b.m_dTop) && std::isfinite(b.m_dRight) &&
+           std::isfinite(b.m_dBottom);
+}
+
+bool Meets(const RectD& b, double left, double top, double right, double bottom) {
+    return b.m_dLeft <= right && b.m_dRight >= left && b.m_dTop <= bottom && b.m_dBottom >= top;
+}
+}
+
+void SetBroadPhase(int on) { s_bBroadPhase = on ? 1 : 0; }
+int IsBroadPhaseOn() { return s_bBroadPhase; }
+
+SolidIndex g_SolidIndex;
+
+// ---- the grid ----
+
+void BoxGrid::Clear() {
+    m_Entries.clear();
+    m_Always.clear();
+    m_nColumns = m_nRows = 0;
+    m_nLimit = 0;
+}
+
+void BoxGrid::Add(int id, const RectD& box) {
+    // A box with a NaN edge overlaps nothing: leaving it out changes no result.
+    if (std::isnan(box.m_dLeft) || std::isnan(box.m_dTop) || std::isnan(box.m_dRight) || std::isnan(box.m_dBottom))
+        return;
+    m_Entries.push_back({box, id});
+}
+
+void BoxGrid::AddAlways(int id) { m_Always.push_back(id); }
+
+// Any cell mapping that never decreases finds every overlap: a point both boxes share lies in a
+// cell of both ranges. Positions outside the grid fall into its border cells.
+int BoxGrid::CellX(double x) const {
+    const double c = (x - m_dOriginX) * m_dInvCell;
+    if (!(c >= 0)) return 0;
+    return c >= m_nColumns ? m_nColumns - 1 : (int)c;
+}
+
+int BoxGrid::CellY(double y) const {
+    const double c = (y - m_dOriginY) * m_dInvCell;
+    if (!(c >= 0)) return 0;
+    return c >= m_nRows ? m_nRows - 1 : (int)c;
+}
+
+void BoxGrid::Build(int limit) {
+    m_nLimit = limit;
+    const size_t n = m_Entries.size();
+    if (n == 0) {
+        m_nColumns = m_nRows = 0;
+        return;
+    }
+    // The extent of the finite boxes and their mean size choose the cell: about one entry a
+    // cell, never smaller than a character or than the mean box.
+    double minX = 0, minY = 0, maxX = 0, maxY = 0, sumW = 0, sumH = 0;
+    size_t finite = 0;
+    for (const Entry& e : m_Entries) {
+        if (!Finite(e.m_Box)) continue;
+        const RectD& b = e.m_Box;
+        if (finite == 0) {
+            minX = b.m_dLeft;
+            maxX = b.m_dRight;
+            minY = b.m_dTop;
+            maxY = b.m_dBottom;
+        } else {
+            minX = std::min(minX, b.m_dLeft);
+            maxX = std::max(maxX, b.m_dRight);
+            minY = std::min(minY, b.m_dTop);
+            maxY = std::max(maxY, b.m_dBottom);
+        }
+        sumW += std::fabs(b.m_dRight - b.m_dLeft) + 1;
+        sumH += std::fabs(b.m_dBottom - b.m_dTop) + 1;
+        ++finite;
+    }
+    double cell = kMinCell;
+    if (finite > 0) {
+        const double w = std::max(maxX - minX, 0.0) + 1, h = std::max(maxY - minY, 0.0) + 1;
+        cell = std::max({cell, sumW / (double)finite, sumH / (double)finite, std::sqrt(w * h / (double)finite)});
+        // No more cells than a few per entry.
+        const double maxCells = 4.0 * (double)n + 64;
+        while ((std::floor(w / cell) + 1) * (std::floor(h / cell) + 1) > maxCells) cell *= 2;
+        m_nColumns = (int)std::floor(w / cell) + 1;
+        m_nRows = (int)std::floor(h / cell) + 1;
+    } else {
+        m_nColumns = m_nRows = 1;
+    }
+    m_dOriginX = minX;
+    m_dOriginY = minY;
+    m_dInvCell = 1 / cell;
+
+    const size_t cells = (size_t)m_nColumns * (size_t)m_nRows;
+    m_CellStart.assign(cells + 1, 0);
+    m_EntryCells.resize(4 * n);
+    for (size_t i = 0; i < n; ++i) {
+        const RectD& b = m_Entries[i].m_Box;
+        const int x0 = CellX(std::min(b.m_dLeft, b.m_dRight)), x1 = CellX(std::max(b.m_dLeft, b.m_dRight));
+        const int y0 = CellY(std::min(b.m_dTop, b.m_dBottom)), y1 = CellY(std::max(b.m_dTop, b.m_dBottom));
+        int* c = &m_EntryCells[4 * i];
+        c[0] = x0;
+        c[1] = x1;
+        c[2] = y0;
+        c[3] = y1;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) ++m_CellStart[(size_t)y * (size_t)m_nColumns + (size_t)x + 1];
+    }
+    for (size_t c = 0; c < cells; ++c) m_CellStart[c + 1] += m_CellStart[c];
+    m_CellEntries.resize((size_t)m_CellStart[cells]);
+    m_CellFill.assign(m_CellStart.begin(), m_CellStart.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
+        const int* c = &m_EntryCells[4 * i];
+        for (int y = c[2]; y <= c[3]; ++y)
+            for (int x = c[0]; x <= c[1]; ++x)
+                m_CellEntries[(size_t)m_CellFill[(size_t)y * (size_t)m_nColumns + (size_t)x]++] = (int)i;
+    }
+    if (m_Seen.size() < n) m_Seen.resize(n, 0);
+}
+
+void BoxGrid::Query(const RectD& area, std::vector<int>& out) {
+    const size_t base = out.size();
+    if (m_nColumns > 0) {
+        // Test rectangles may be given edges first-last reversed; their overlaps lie inside the
+        // normalised area.
+        const double left = std::min(area.m_dLeft, area.m_dRight), right = std::max(area.m_dLeft, area.m_dRight);
+        const double top = std::min(area.m_dTop, area.m_dBottom), bottom = std::max(area.m_dTop, area.m_dBottom);
+        const int x0 = CellX(left), x1 = CellX(right), y0 = CellY(top), y1 = CellY(bottom);
+        if (x0 == x1 && y0 == y1) {
+            const size_t cell = (size_t)y0 * (size_t)m_nColumns + (size_t)x0;
+            for (int k = m_CellStart[cell]; k < m_CellStart[cell + 1]; ++k) {
+                const Entry& e = m_Entries[(size_t)m_CellEntries[(size_t)k]];
+                if (Meets(e.m_Box, left, top, right, bottom)) out.push_back(e.m_nId);
+            }
+        } else {
+            if (++m_nQuery == 0) {
+                std::fill(m_Seen.begin(), m_Seen.end(), 0);
+                m_nQuery = 1;
+            }
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const size_t cell = (size_t)y * (size_t)m_nColumns + (size_t)x;
+                    for (int k = m_CellStart[cell]; k < m_CellStart[cell + 1]; ++k) {
+                        const int i = m_CellEntries[(size_t)k];
+                        if (m_Seen[(size_t)i] == m_nQuery) continue;
+                        m_Seen[(size_t)i] = m_nQuery;
+                        const Entry& e = m_Entries[(size_t)i];
+                        if (Meets(e.m_Box, left, top, right, bottom)) out.push_back(e.m_nId);
+                    }
+                }
+            std::sort(out.begin() + (long)base, out.end());
+        }
+    }
+    if (!m_Always.empty()) {
+        const size_t mid = out.size();
+        out.insert(out.end(), m_Always.begin(), m_Always.end());
+        std::inplace_merge(out.begin() + (long)base, out.begin() + (long)mid, out.end());
+    }
+}
+
+// ---- the solid characters ----
+
+void SolidIndex::Open(EnemyList* list) {
+    m_lpList = nullptr;
+    if (!list || !IsBroadPhaseOn()) return;
+    m_Solids.clear();
+    m_Grid.Clear();
+    bool first = true;
+    int last = 0;
+    for (const Enemy& e : *list) {
+        // List order is told by the serial ids at the end of the list: they must rise.
+        if (!first && e.m_nSerial <= last) return;
+        first = false;
+        last = e.m_nSerial;
+        if (e.m_Record.m_nBlockMode != 1) continue;
+        m_Grid.Add((int)m_Solids.size(), RectD(e.m_dX, e.m_dY, e.m_dRight, e.m_dBottom));
+        m_Solids.push_back(&e);
+    }
+    m_Grid.Build((int)m_Solids.size());
+    m_nLastSerial = first ? INT_MIN : last;
+    m_lpList = list;
+}
+
+void SolidIndex::Close() { m_lpList = nullptr; }
+
+bool SolidIndex::Query(const EnemyList* list, const RectD& area, std::vector<const Enemy*>& out) {
+    if (!list || list != m_lpList || !IsBroadPhaseOn()) return false;
+    const size_t base = m_Ids.size();
+    m_Grid.Query(area, m_Ids);
+    for (size_t k = base; k < m_Ids.size(); ++k) out.push_back(m_Solids[(size_t)m_Ids[k]]);
+    m_Ids.resize(base);
+    // Characters added since the index was made stand at the end of the list with higher ids.
+    if (!list->empty() && std::prev(list->end())->m_nSerial > m_nLastSerial) {
+        const size_t tail = out.size();
+        auto it = list->end();
+        while (it != list->begin()) {
+            --it;
+            if (it->m_nSerial <= m_nLastSerial) break;
+            if (it->m_Record.m_nBlockMode == 1) out.push_back(&*it);
+        }
+        std::reverse(out.begin() + (long)tail, out.end());
+    }
+    return true;
+}
