@@ -48,7 +48,7 @@ Character::Character()
 Character::Character(const Character& from) : GameObject(from), m_lpHitHistory(nullptr) { CopyCharacter(from); }
 
 Character::~Character() {
-    delete m_lpHitHistory;
+    ListPool<HitHistory>::Give(m_lpHitHistory);
     m_lpHitHistory = nullptr;
 }
 
@@ -133,7 +133,7 @@ void Character::SetupFromRecord(const CharacterRecord* record) {
 
 void Character::CreateHitHistory() {
     if (m_lpHitHistory) return;
-    m_lpHitHistory = new (std::nothrow) HitHistory;
+    m_lpHitHistory = ListPool<HitHistory>::Take();
     if (!m_lpHitHistory) {
         MemErrMesBox();
     }

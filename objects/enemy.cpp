@@ -68,7 +68,7 @@ void Enemy::CopyEnemyFields(const Enemy& from) {
 }
 
 Enemy::~Enemy() {
-    delete m_lpActions;
+    ListPool<ActionList>::Give(m_lpActions);
     m_lpActions = nullptr;
 }
 

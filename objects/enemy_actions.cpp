@@ -15,8 +15,8 @@ bool Vertical(int direction) { return direction == DIR_UP || direction == DIR_DO
 }
 
 void Enemy::BuildActionList() {
-    delete m_lpActions;
-    m_lpActions = new (std::nothrow) ActionList;
+    ListPool<ActionList>::Give(m_lpActions);
+    m_lpActions = ListPool<ActionList>::Take();
     if (!m_lpActions) {
         TraceLog("err");
         MemErrMesBox();

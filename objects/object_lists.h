@@ -1,14 +1,16 @@
 // The run-time containers of a stage's objects. Order is behaviour: every pass walks a list in
 // the order the objects entered it, and removing one keeps the order of the others.
 // - ObjectList: objects by value at stable addresses (the character list and the shot lists),
-//   with lookup and removal by serial id without scanning.
+//   with lookup and removal by serial id without scanning; its storage is kept and reused.
 // - TeamList: pointers to the objects of one team; removal leaves a hole that the next
 //   Compact closes, so a walk over the list may remove any entry and append new ones.
 #pragma once
 #include "stage/stage.h"
 #include <cstddef>
-#include <list>
-#include <unordered_map>
+#include <cstdint>
+#include <iterator>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 class Enemy;
@@ -19,39 +21,175 @@ class Shot;
 constexpr int ENTITY_LIST_LIMIT = 50000;
 enum { TEAM_COUNT = 8 };
 
+// Serial id -> slot of an ObjectList: open addressing with linear probing, grown only when it
+// fills, so that steady play never allocates. A key given twice keeps its first slot.
+class SerialIndex {
+public:
+    int Find(int key) const {
+        if (m_Slots.empty()) return -1;
+        for (size_t i = Home(key);; i = (i + 1) & (m_Slots.size() - 1)) {
+            if (m_Slots[i].m_nSlot < 0) return -1;
+            if (m_Slots[i].m_nKey == key) return m_Slots[i].m_nSlot;
+        }
+    }
+    void Insert(int key, int slot) {
+        if ((m_nCount + 1) * 2 > m_Slots.size()) Grow();
+        size_t i = Home(key);
+        while (m_Slots[i].m_nSlot >= 0) {
+            if (m_Slots[i].m_nKey == key) return;
+            i = (i + 1) & (m_Slots.size() - 1);
+        }
+        m_Slots[i] = {key, slot};
+        ++m_nCount;
+    }
+    // Forgets the key when it stands for that slot.
+    void Erase(int key, int slot) {
+        if (m_Slots.empty()) return;
+        const size_t mask = m_Slots.size() - 1;
+        size_t i = Home(key);
+        while (m_Slots[i].m_nSlot >= 0 && m_Slots[i].m_nKey != key) i = (i + 1) & mask;
+        if (m_Slots[i].m_nSlot != slot) return;
+        // Backward-shift deletion: later keys of the run move into the gap where they may.
+        for (size_t j = (i + 1) & mask; m_Slots[j].m_nSlot >= 0; j = (j + 1) & mask) {
+            const size_t home = Home(m_Slots[j].m_nKey);
+            if (((j - home) & mask) >= ((j - i) & mask)) {
+                m_Slots[i] = m_Slots[j];
+                i = j;
+            }
+        }
+        m_Slots[i].m_nSlot = -1;
+        --m_nCount;
+    }
+    void Clear() {
+        for (Entry& e : m_Slots) e.m_nSlot = -1;
+        m_nCount = 0;
+    }
+
+private:
+    struct Entry {
+        int m_nKey;
+        int m_nSlot;   // -1: empty
+    };
+    size_t Home(int key) const { return ((uint32_t)key * 2654435761u >> 7) & (m_Slots.size() - 1); }
+    void Grow() {
+        std::vector<Entry> old;
+        old.swap(m_Slots);
+        m_Slots.assign(old.empty() ? 64 : old.size() * 2, Entry{0, -1});
+        m_nCount = 0;
+        for (const Entry& e : old)
+            if (e.m_nSlot >= 0) Insert(e.m_nKey, e.m_nSlot);
+    }
+
+    std::vector<Entry> m_Slots;
+    size_t m_nCount = 0;
+};
+
+// Objects by value in blocks of slots that are never moved or given back while the list lives:
+// addresses stay valid until the object is erased, a freed slot takes the next object, and a
+// walk in list order mostly reads memory in order.
 template <class T>
 class ObjectList {
-public:
-    typedef typename std::list<T>::iterator iterator;
-    typedef typename std::list<T>::const_iterator const_iterator;
+    enum { kBlock = 256 };
+    struct Links {
+        int m_nPrev, m_nNext;
+    };
 
-    iterator begin() { return m_List.begin(); }
-    iterator end() { return m_List.end(); }
-    const_iterator begin() const { return m_List.begin(); }
-    const_iterator end() const { return m_List.end(); }
-    size_t size() const { return m_List.size(); }
-    bool empty() const { return m_List.empty(); }
-    T& back() { return m_List.back(); }
+public:
+    template <bool Const>
+    class Iter {
+    public:
+        typedef std::bidirectional_iterator_tag iterator_category;
+        typedef T value_type;
+        typedef std::ptrdiff_t difference_type;
+        typedef std::conditional_t<Const, const T*, T*> pointer;
+        typedef std::conditional_t<Const, const T&, T&> reference;
+        typedef std::conditional_t<Const, const ObjectList, ObjectList> Owner;
+
+        Iter() = default;
+        Iter(Owner* list, int slot) : m_lpList(list), m_nSlot(slot) {}
+        operator Iter<true>() const { return Iter<true>(m_lpList, m_nSlot); }
+        reference operator*() const { return *m_lpList->At(m_nSlot); }
+        pointer operator->() const { return m_lpList->At(m_nSlot); }
+        Iter& operator++() {
+            m_nSlot = m_lpList->m_Links[(size_t)m_nSlot].m_nNext;
+            return *this;
+        }
+        Iter operator++(int) {
+            Iter old = *this;
+            ++*this;
+            return old;
+        }
+        Iter& operator--() {
+            m_nSlot = m_nSlot < 0 ? m_lpList->m_nTail : m_lpList->m_Links[(size_t)m_nSlot].m_nPrev;
+            return *this;
+        }
+        Iter operator--(int) {
+            Iter old = *this;
+            --*this;
+            return old;
+        }
+        friend bool operator==(const Iter& a, const Iter& b) { return a.m_nSlot == b.m_nSlot; }
+
+    private:
+        friend class ObjectList;
+        Owner* m_lpList = nullptr;
+        int m_nSlot = -1;
+    };
+    typedef Iter<false> iterator;
+    typedef Iter<true> const_iterator;
+
+    ObjectList() = default;
+    ~ObjectList() {
+        Clear();
+        for (T* block : m_Blocks) ::operator delete(static_cast<void*>(block));
+    }
+    ObjectList(const ObjectList&) = delete;
+    ObjectList& operator=(const ObjectList&) = delete;
+
+    iterator begin() { return iterator(this, m_nHead); }
+    iterator end() { return iterator(this, -1); }
+    const_iterator begin() const { return const_iterator(this, m_nHead); }
+    const_iterator end() const { return const_iterator(this, -1); }
+    size_t size() const { return m_nSize; }
+    bool empty() const { return m_nSize == 0; }
+    T& back() { return *At(m_nTail); }
 
     // A copy of obj at the end; its address stays valid until it is erased.
     T* PushBack(const T& obj) {
-        m_List.push_back(obj);
-        iterator it = std::prev(m_List.end());
-        m_BySerial.emplace(it->m_nSerial, it);
-        return &*it;
+        if (m_Free.empty()) AddBlock();
+        const int slot = m_Free.back();
+        T* stored = At(slot);
+        new (stored) T(obj);
+        m_Free.pop_back();
+        m_Links[(size_t)slot] = {m_nTail, -1};
+        if (m_nTail >= 0) m_Links[(size_t)m_nTail].m_nNext = slot;
+        else m_nHead = slot;
+        m_nTail = slot;
+        ++m_nSize;
+        m_BySerial.Insert(stored->m_nSerial, slot);
+        return stored;
     }
     // Destroys the element; returns the position after it.
     iterator Erase(iterator it) {
-        auto found = m_BySerial.find(it->m_nSerial);
-        if (found != m_BySerial.end() && found->second == it) m_BySerial.erase(found);
-        return m_List.erase(it);
+        const int slot = it.m_nSlot;
+        const Links links = m_Links[(size_t)slot];
+        if (links.m_nPrev >= 0) m_Links[(size_t)links.m_nPrev].m_nNext = links.m_nNext;
+        else m_nHead = links.m_nNext;
+        if (links.m_nNext >= 0) m_Links[(size_t)links.m_nNext].m_nPrev = links.m_nPrev;
+        else m_nTail = links.m_nPrev;
+        T* obj = At(slot);
+        m_BySerial.Erase(obj->m_nSerial, slot);
+        obj->~T();
+        m_Free.push_back(slot);
+        --m_nSize;
+        return iterator(this, links.m_nNext);
     }
     // The element stored at obj's address; end when there is none.
     iterator Find(const T* obj) {
         if (!obj) return end();
-        auto found = m_BySerial.find(obj->m_nSerial);
-        if (found != m_BySerial.end() && &*found->second == obj) return found->second;
-        for (iterator it = m_List.begin(); it != m_List.end(); ++it)
+        const int slot = m_BySerial.Find(obj->m_nSerial);
+        if (slot >= 0 && At(slot) == obj) return iterator(this, slot);
+        for (iterator it = begin(); it != end(); ++it)
             if (&*it == obj) return it;
         return end();
     }
@@ -61,20 +199,37 @@ public:
     }
     // The element with that serial id, null when none.
     T* FindSerial(int serial) {
-        auto found = m_BySerial.find(serial);
-        return found == m_BySerial.end() ? nullptr : &*found->second;
+        const int slot = m_BySerial.Find(serial);
+        return slot < 0 ? nullptr : At(slot);
     }
     void PopBack() {
-        if (!m_List.empty()) Erase(std::prev(m_List.end()));
+        if (m_nTail >= 0) Erase(iterator(this, m_nTail));
     }
+    // Destroys every element; the slots stay for the next ones.
     void Clear() {
-        m_BySerial.clear();
-        m_List.clear();
+        while (m_nHead >= 0) Erase(iterator(this, m_nHead));
+        m_BySerial.Clear();
     }
 
 private:
-    std::list<T> m_List;
-    std::unordered_map<int, iterator> m_BySerial;
+    T* At(int slot) const { return m_Blocks[(size_t)slot / kBlock] + (size_t)slot % kBlock; }
+    void AddBlock() {
+        T* block = static_cast<T*>(::operator new(sizeof(T) * kBlock));
+        m_Blocks.push_back(block);
+        const int first = (int)(m_Blocks.size() - 1) * kBlock;
+        m_Links.resize(m_Links.size() + kBlock);
+        // Every slot fits in the free list, so that erasing never allocates.
+        m_Free.reserve(m_Links.size());
+        // The lowest slot is taken first.
+        for (int i = kBlock - 1; i >= 0; --i) m_Free.push_back(first + i);
+    }
+
+    std::vector<T*> m_Blocks;
+    std::vector<Links> m_Links;
+    std::vector<int> m_Free;
+    int m_nHead = -1, m_nTail = -1;
+    size_t m_nSize = 0;
+    SerialIndex m_BySerial;
 };
 
 // Finds the node holding obj, destroys it and returns the position after it (end when none).
@@ -130,6 +285,60 @@ public:
 private:
     std::vector<T*> m_Slots;
     int m_nCount = 0;
+};
+
+// Lists that objects own (hit lists, hit histories, action lists) come from a pool and go back
+// to it emptied with their storage, so that objects made and destroyed in steady play allocate
+// nothing once the pool holds as many as were ever alive at once.
+template <class L>
+class ListPool {
+public:
+    // An empty list, null when there is no memory for one.
+    static L* Take() {
+        if (!s_bGone) {
+            std::vector<L*>& free = Get().m_Free;
+            if (!free.empty()) {
+                L* list = free.back();
+                free.pop_back();
+                return list;
+            }
+        }
+        L* list = new (std::nothrow) L;
+        // Room for a few entries from the start: a list given back keeps what it grew to.
+        if (list) try {
+                list->reserve(4);
+            } catch (...) {
+            }
+        return list;
+    }
+    static void Give(L* list) {
+        if (!list) return;
+        if (s_bGone) {
+            delete list;
+            return;
+        }
+        list->clear();
+        try {
+            Get().m_Free.push_back(list);
+        } catch (...) {
+            delete list;
+        }
+    }
+
+private:
+    struct Pool {
+        std::vector<L*> m_Free;
+        ~Pool() {
+            s_bGone = true;
+            for (L* list : m_Free) delete list;
+        }
+    };
+    static Pool& Get() {
+        static Pool s_Pool;
+        return s_Pool;
+    }
+    // Objects destroyed after the pool (at the program's end) free their lists themselves.
+    static inline bool s_bGone = false;
 };
 
 typedef ObjectList<Enemy> EnemyList;

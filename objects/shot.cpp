@@ -51,7 +51,7 @@ Shot::Shot(const Shot& from)
       m_lpHitList(nullptr), m_Def(from.m_Def) {}
 
 Shot::~Shot() {
-    delete m_lpHitList;
+    ListPool<ShotHitList>::Give(m_lpHitList);
     m_lpHitList = nullptr;
 }
 
@@ -103,12 +103,12 @@ void Shot::Init(int serial, Character* shooter, int kind, ShotDefinition* def, d
     m_bCancelShots = (pen == 2 || pen == 3) ? 1 : 0;
     m_bEnemyShot = shooter->m_nOwnerKind != OBJKIND_PLAYER ? 1 : 0;
     m_nMoveState = 0;
-    delete m_lpHitList;
+    ListPool<ShotHitList>::Give(m_lpHitList);
     m_lpHitList = nullptr;
 }
 
 void Shot::CreateHitList() {
-    if (!m_lpHitList) m_lpHitList = new ShotHitList;
+    if (!m_lpHitList) m_lpHitList = ListPool<ShotHitList>::Take();
 }
 
 int Shot::HasHit(int serial) const {
