@@ -163,11 +163,8 @@ void BoxGrid::Query(const RectD& area, std::vector<int>& out) {
             std::sort(out.begin() + (long)base, out.end());
         }
     }
-    if (!m_Always.empty()) {
-        const size_t mid = out.size();
-        out.insert(out.end(), m_Always.begin(), m_Always.end());
-        std::inplace_merge(out.begin() + (long)base, out.begin() + (long)mid, out.end());
-    }
+    // The ids met everywhere are few (the player): each goes into its place.
+    for (const int id : m_Always) out.insert(std::upper_bound(out.begin() + (long)base, out.end(), id), id);
 }
 
 // ---- the solid characters ----
