@@ -30,6 +30,11 @@ struct Spec {
     uint32_t seed = 1;
     int mortal = 1;                // 0: the player's HP cannot run out
     int clones = 0;                // clones of every character (0: one a cell)
+    // 1: defeat events only score and flip switches, no shot drops an item, nothing is summoned
+    // beside the player and no character starts within 20 columns of it, the bottom floor has
+    // no deadly cells, and the player keeps its place (jumping, firing, swinging), so that it
+    // lives through a long run.
+    int calm = 0;
 };
 
 // A small deterministic generator (the same numbers on every build and library).
@@ -69,7 +74,7 @@ inline void PlainItem(ItemRecord& r) {
 inline void EventItem(ItemRecord& r, Random& rnd, const Spec& spec) {
     PlainItem(r);
     r.m_nScore = (int8_t)rnd.Range(0, 3);
-    switch (rnd.Below(5)) {
+    switch (spec.calm ? 3 : rnd.Below(5)) {
     case 0: r.m_nSize = (int8_t)rnd.Range(1, 3); break;
     case 1: r.m_nFlight = (int8_t)rnd.Range(0, 2); break;
     case 2:
@@ -134,7 +139,7 @@ inline void Flyer(CharacterRecord& r, Random& rnd) {
 }
 
 // An automatic action: a volley (or a summon) every interval, from the first step on.
-inline ActionEntry& Emitter(CharacterRecord& r, int slot, int kind, Random& rnd) {
+inline ActionEntry& Emitter(CharacterRecord& r, int slot, int kind, Random& rnd, int calm) {
     ActionEntry& a = r.m_Actions[slot];
     memset(&a, 0, sizeof a);
     a.m_nKind = (int8_t)kind;
@@ -156,7 +161,7 @@ inline ActionEntry& Emitter(CharacterRecord& r, int slot, int kind, Random& rnd)
     a.m_nPenetration = (int8_t)rnd.Range(0, 3);
     a.m_nPierceCharacters = (int8_t)rnd.Below(2);
     a.m_nRange = (int8_t)rnd.Range(4, 30);
-    if (rnd.Chance(15)) a.m_nDropItem = (int8_t)rnd.Range(PEN_FLIGHT_ITEM, PEN_SWITCH_ITEM);
+    if (rnd.Chance(15) && !calm) a.m_nDropItem = (int8_t)rnd.Range(PEN_FLIGHT_ITEM, PEN_SWITCH_ITEM);
     if (rnd.Chance(10)) a.m_nCostHP = 1;
     return a;
 }
@@ -176,7 +181,7 @@ inline void PlayerRecord(CharacterRecord& r, const Spec& spec, Random& rnd) {
     jump.m_nKind = ACTION_JUMP;
     jump.m_nKey = 1;
     jump.m_nDuration = 4;
-    ActionEntry& shot = Emitter(r, 1, ACTION_SHOT, rnd);
+    ActionEntry& shot = Emitter(r, 1, ACTION_SHOT, rnd, spec.calm);
     shot.m_nKey = 2;
     shot.m_nTeam = -1;
     shot.m_nDirection = DIR_FRONT;
@@ -190,7 +195,7 @@ inline void PlayerRecord(CharacterRecord& r, const Spec& spec, Random& rnd) {
     sword.m_nInterval = 1;
     sword.m_nDamage = 2;
     sword.m_nTeam = -1;
-    ActionEntry& summon = Emitter(r, 3, ACTION_SUMMON_CHARACTER, rnd);
+    ActionEntry& summon = Emitter(r, 3, ACTION_SUMMON_CHARACTER, rnd, spec.calm);
     summon.m_nKey = 4;
     summon.m_nGraphic = (int8_t)(rnd.Chance(50) ? PEN_BLOCK : PEN_WALKER);
     summon.m_nCostHP = 0;
@@ -222,11 +227,11 @@ inline void BuildStage(const Spec& spec) {
         b.m_nHitType = (int8_t)hit;
         b.m_nPassTeam = -1;
     };
-    for (int row = 5; row < h - 1; row += 6)
+    for (int row = 5; row + 6 < h; row += 6)
         for (int column = 0; column < w; ++column)
             if (column % 13 > 1 || column < 8) floor(column, row, BLOCKHIT_SOLID);
     for (int column = 0; column < w; ++column)
-        floor(column, h - 1, column > 8 && rnd.Chance(4) ? BLOCKHIT_DEATH : BLOCKHIT_SOLID);
+        floor(column, h - 1, !spec.calm && column > 8 && rnd.Chance(4) ? BLOCKHIT_DEATH : BLOCKHIT_SOLID);
 
     PlayerRecord(Cell(2, h - 2).m_Character, spec, rnd);
 
@@ -246,7 +251,8 @@ inline void BuildStage(const Spec& spec) {
     std::vector<int> free;
     for (int row = 0; row < h - 1; ++row)
         for (int column = 0; column < w; ++column)
-            if (Cell(column, row).m_Block.m_nGraphic == 0 && !(column < 5 && row >= h - 4)) free.push_back(row * w + column);
+            if (Cell(column, row).m_Block.m_nGraphic == 0 && !(column < 5 && row >= h - 4) && !(spec.calm && column < 20))
+                free.push_back(row * w + column);
     for (size_t i = free.size(); i > 1; --i) std::swap(free[i - 1], free[(size_t)rnd.Below((int)i)]);
     int placed = 0;
     for (int cell : free) {
@@ -273,12 +279,18 @@ inline void BuildStage(const Spec& spec) {
         } else if (kind < 92) {
             if (rnd.Chance(50)) Walker(r, rnd);
             else Flyer(r, rnd);
-            Emitter(r, 0, ACTION_SHOT, rnd);
-            if (rnd.Chance(30)) Emitter(r, 1, ACTION_SHOT, rnd);
+            Emitter(r, 0, ACTION_SHOT, rnd, spec.calm);
+            if (rnd.Chance(30)) Emitter(r, 1, ACTION_SHOT, rnd, spec.calm);
         } else {
             Walker(r, rnd);
-            ActionEntry& a = Emitter(r, 0, ACTION_SUMMON_CHARACTER, rnd);
+            ActionEntry& a = Emitter(r, 0, ACTION_SUMMON_CHARACTER, rnd, spec.calm);
             a.m_nGraphic = (int8_t)(rnd.Chance(50) ? PEN_BLOCK : PEN_WALKER);
+            if (spec.calm) {
+                // Beside the summoner only: rain and surround come down about the player.
+                if (a.m_nDirection >= DIR_PLAYER_FRONT) a.m_nDirection = DIR_FRONT;
+                if (a.m_nFormation == FORMATION_RAIN || a.m_nFormation == FORMATION_SURROUND)
+                    a.m_nFormation = FORMATION_SPREAD;
+            }
             a.m_nInterval = (int8_t)rnd.Range(3, 10);
             a.m_nCount = (int8_t)rnd.Range(1, 2);
         }
@@ -312,7 +324,7 @@ inline void SeedShots(GameScene& scene, const Spec& spec) {
         d.m_nTeam = (int8_t)(players ? -1 : rnd.Range(0, 7));
         d.m_nPierceCharacters = (int8_t)rnd.Below(2);
         d.m_nRange = (int8_t)(rnd.Chance(50) ? 0 : rnd.Range(20, 120));
-        if (rnd.Chance(5)) d.m_nDropItem = (int8_t)rnd.Range(PEN_FLIGHT_ITEM, PEN_SWITCH_ITEM);
+        if (rnd.Chance(5) && !spec.calm) d.m_nDropItem = (int8_t)rnd.Range(PEN_FLIGHT_ITEM, PEN_SWITCH_ITEM);
         const double x = x0 + rnd.Below((int)(x1 - x0)), y = y0 + rnd.Below((int)(y1 - y0));
         const double speed = 0.25 * rnd.Range(1, 8);
         const double dx = viewX - x, dy = viewY - y, len = std::abs(dx) + std::abs(dy) + 1;
@@ -324,12 +336,13 @@ inline void SeedShots(GameScene& scene, const Spec& spec) {
 }
 
 // The player's pad word of a frame: runs and turns, jumps, fires, swings and summons now and then.
-inline int32_t ScriptWord(Random& rnd, int32_t last) {
+inline int32_t ScriptWord(Random& rnd, int32_t last, int calm) {
     if (rnd.Chance(70)) return last;
     int32_t word = 0;
     const int dir = rnd.Below(6);
     if (dir == 1 || dir == 2) word |= PAD_RIGHT;
     else if (dir == 3) word |= PAD_LEFT;
+    if (calm) word &= ~(int32_t)(PAD_LEFT | PAD_RIGHT | PAD_BUTTON4 << 16);
     if (rnd.Chance(35)) word |= PAD_BUTTON1 << 16;
     if (rnd.Chance(40)) word |= PAD_BUTTON2 << 16;
     if (rnd.Chance(10)) word |= PAD_BUTTON3 << 16;
@@ -342,8 +355,9 @@ struct World {
     std::unique_ptr<GameScene> scene;
     Random script;
     int32_t word = 0;
+    int calm;
 
-    explicit World(const Spec& spec) : script(spec.seed * 31u + 5u) {
+    explicit World(const Spec& spec) : script(spec.seed * 31u + 5u), calm(spec.calm) {
         BuildStage(spec);
         g_nPlayMode = PLAYMODE_EDIT;
         g_nLives = 3;
@@ -368,19 +382,21 @@ struct World {
     // has left the play state (a message, the result, game over).
     bool Frame() {
         if (scene->m_nState != GAMESTATE_PLAY) return false;
-        word = ScriptWord(script, word);
+        word = ScriptWord(script, word, calm);
         memcpy(&g_Pad.m_wDir, &word, sizeof word);
         scene->StatePlay();
         return scene->m_nState == GAMESTATE_PLAY;
     }
-    // The logic steps of one frame alone, as the benchmark times them.
-    void Steps() {
-        word = ScriptWord(script, word);
-        for (int step = 1; step <= g_StageHeader.m_nSteps; ++step) {
-            scene->m_nStepInFrame = step;
-            if (scene->RunLogicStep(word) == STEP_END_FRAME) break;
-        }
+    // One logic step alone, as the benchmark times them; the script's word changes with the
+    // frame. STEP_END_FRAME when the step ended its frame.
+    int Step(long index) {
+        const int steps = g_StageHeader.m_nSteps;
+        if (index % steps == 0) word = ScriptWord(script, word, calm);
+        scene->m_nStepInFrame = (int)(index % steps) + 1;
+        return scene->RunLogicStep(word);
     }
+    // The draw pass that ends a frame: animations, vanished characters leaving the list.
+    void Draw() { scene->DrawPlay(0, 1); }
 };
 
 }  // namespace crowd
