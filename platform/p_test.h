@@ -19,7 +19,8 @@ int PTest_HeadlessAllowed(void);
 
 // ---- clock ----
 // A virtual clock that only moves through PSys_Sleep, PSys_SleepUntilMicros and
-// PSys_AdvanceClock.
+// PSys_AdvanceClock. The work of a worker thread (PThread_Start) takes no time on it: a sleep
+// of another thread first waits until every worker has ended or sleeps on the clock itself.
 void PSys_SetVirtualClock(int on);
 int PSys_IsVirtualClock(void);
 void PSys_AdvanceClock(uint32_t ms);

@@ -5,6 +5,10 @@
 #include <thread>
 
 extern void PThread_SetMessageId(uint32_t id);   // p_window.cpp: gives the new thread its id
+// p_system.cpp: the virtual clock waits for workers that are running.
+extern void PSys_WorkerStarting(void);
+extern void PSys_WorkerBegin(void);
+extern void PSys_WorkerEnded(void);
 
 struct PThread {
     std::thread th;
@@ -18,14 +22,19 @@ PThread* PThread_Start(PThreadProc fn, uint32_t* threadId) {
     if (!t) return nullptr;
     t->done = std::make_shared<std::atomic<int>>(0);
     uint32_t id = s_nextId.fetch_add(1);
+    // Counted as running from here, so no virtual sleep slips in before the thread starts.
+    PSys_WorkerStarting();
     try {
         auto done = t->done;
         t->th = std::thread([fn, done, id] {
             PThread_SetMessageId(id);
+            PSys_WorkerBegin();
             fn();
+            PSys_WorkerEnded();
             done->store(1);
         });
     } catch (...) {
+        PSys_WorkerEnded();
         delete t;
         return nullptr;
     }

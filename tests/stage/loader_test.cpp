@@ -144,6 +144,28 @@ TEST(Loader, RefusesWhatIsNoRegularFileBeforeTheWorkerStarts) {
                                  "user_data\\pipe.stg3k450"));
 }
 
+// A reader held up on the real clock (a slow disk, a loaded machine) takes no time on the
+// virtual one: the wait neither runs into the limit nor turns many times.
+TEST(Loader, AReadThatTakesRealTimeTakesNoVirtualTime) {
+    NewDefaultStage();
+    ASSERT_TRUE(WriteGlobalStage("user_data\\a.stg3k450"));
+    SetStageLoaderReader([](StageHeader* h, StageCells& g, StageCells& p, PenNames b, PenNames c, PenNames i,
+                            Replay* r, const char* path, StageCells& u, bool e) {
+        usleep(300000);
+        return ReadStageFile(h, g, p, b, c, i, r, path, u, e);
+    });
+    static int s_nTurns;
+    s_nTurns = 0;
+    PTest_SetFrameHook([](void*) { ++s_nTurns; }, nullptr);
+    uint32_t start = PSys_TimeMs();
+    EXPECT_EQ(LoadGlobal("user_data\\a.stg3k450"), 1);
+    PTest_SetFrameHook(nullptr, nullptr);
+    SetStageLoaderReader(nullptr);
+    EXPECT_LT(PSys_TimeMs() - start, 10u);
+    EXPECT_LT(s_nTurns, 10);
+    EXPECT_EQ(g_StageLoader.m_bTimedOut, 0);
+}
+
 TEST(Loader, BoxesOfTheWorkerAreShownByTheWaitingThreadWithTheClockStill) {
     NewDefaultStage();
     harness::WriteFile("user_data/a.stg3k450", "450");
