@@ -100,6 +100,31 @@ int DefaultBoxAnswer(unsigned type) {
 
 int PDlg_HaveDisplay(void) { return !PDlg_IsScripted() && GtkUp(); }
 
+namespace {
+int s_modalDepth = 0;
+guint s_repaintSource = 0;
+
+gboolean RepaintGame(gpointer) {
+    PWin_PumpWhileModal();
+    return G_SOURCE_CONTINUE;
+}
+}
+
+void PDlg_BeginModal(void) {
+    PWin_SetModal(1);
+    // The game presents nothing while the dialog's loop runs: what the dialog uncovers of its
+    // window is drawn again from the last picture, checked at the display's pace.
+    if (s_modalDepth++ == 0) s_repaintSource = g_timeout_add(16, RepaintGame, nullptr);
+}
+
+void PDlg_EndModal(void) {
+    if (--s_modalDepth == 0 && s_repaintSource) {
+        g_source_remove(s_repaintSource);
+        s_repaintSource = 0;
+    }
+    PWin_SetModal(0);
+}
+
 void PDlg_SetScripted(int on) { s_forced = on ? 1 : 0; }
 // Scripted answers only where a test asks for them (or allows a headless run); the shipped
 // program never answers its own boxes.
@@ -171,9 +196,9 @@ int PDlg_MessageBox(PWND owner, const char* sjisText, const char* sjisCaption, u
     gtk_window_set_title(GTK_WINDOW(d), caption.c_str());
     gtk_window_set_keep_above(GTK_WINDOW(d), TRUE);   // in front of a full-screen game
     gtk_window_set_position(GTK_WINDOW(d), GTK_WIN_POS_CENTER);
-    PWin_SetModal(1);
+    PDlg_BeginModal();
     int r = gtk_dialog_run(GTK_DIALOG(d));
-    PWin_SetModal(0);
+    PDlg_EndModal();
     gtk_widget_destroy(d);
     Flush();
     if (r < 0) r = ((type & 0xF) == MB_OK) ? IDOK : ((type & 0xF) == MB_YESNO ? IDNO : IDCANCEL);
@@ -584,9 +609,9 @@ intptr_t PDlg_Run(PWND owner, const PDlgTemplate* tpl, PDlgProc proc, intptr_t i
         typeWhenShown = s_typeWhenShown.armed;
     }
     if (typeWhenShown && !d.ended) g_idle_add(TypeIntoShownDialog, &d);
-    PWin_SetModal(1);
+    PDlg_BeginModal();
     if (!d.ended) gtk_main();
-    PWin_SetModal(0);
+    PDlg_EndModal();
     gtk_widget_destroy(d.window);
     d.window = nullptr;
     Flush();

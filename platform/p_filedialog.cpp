@@ -295,7 +295,7 @@ int RunGtk(PWND owner, char* file, size_t size, const std::string& folder, const
     rec.gtk = 1;
     std::vector<char> out(size);
     int result = 0;
-    PWin_SetModal(1);
+    PDlg_BeginModal();
     for (;;) {
         if (gtk_dialog_run(GTK_DIALOG(d)) != GTK_RESPONSE_ACCEPT) break;
         gchar* chosen = gtk_file_chooser_get_filename(fc);
@@ -324,7 +324,7 @@ int RunGtk(PWND owner, char* file, size_t size, const std::string& folder, const
         result = 1;
         break;
     }
-    PWin_SetModal(0);
+    PDlg_EndModal();
     gtk_widget_destroy(d);
     while (gtk_events_pending()) gtk_main_iteration();
     return result;

@@ -12,6 +12,9 @@ namespace {
 SDL_Renderer* s_renderer = nullptr;
 SDL_Texture* s_frame = nullptr;       // the software back end's streaming frame
 SDL_Texture* s_step = nullptr;        // whole-number enlargement of the frame (full screen)
+SDL_Texture* s_kept = nullptr;        // the last presented texture frame, for repaints
+SDL_Texture* s_shown = nullptr;       // what the window shows: s_frame or s_kept
+SDL_Rect s_shownRect{0, 0, 640, 480};
 int s_stepScale = 0;
 int s_accelerated = 0;
 int s_vsync = 0;                      // the renderer waits for the vertical blank now
@@ -154,6 +157,9 @@ int PVid_Open(PWND hwnd, int accelerated, int vsync) {
 
 void PVid_Close(void) {
     PFont_ForgetDeviceLines();
+    if (s_kept) SDL_DestroyTexture(s_kept);
+    s_kept = nullptr;
+    s_shown = nullptr;
     if (s_step) SDL_DestroyTexture(s_step);
     if (s_frame) SDL_DestroyTexture(s_frame);
     if (s_renderer) SDL_DestroyRenderer(s_renderer);
@@ -175,6 +181,8 @@ int PVid_PresentPixels(const uint32_t* xrgb, int width, int height, int pitch) {
     SDL_Rect r{0, 0, width < 640 ? width : 640, height < 480 ? height : 480};
     SDL_UpdateTexture(s_frame, &r, xrgb, pitch * 4);
     DrawFrame(s_frame, &r);
+    s_shown = s_frame;
+    s_shownRect = r;
     PresentNow();
     if (PTest_ReadBackOn()) PTest_StoreScreen(xrgb, width, height, pitch);
     PTest_CallFrameHook();
@@ -184,8 +192,30 @@ int PVid_PresentPixels(const uint32_t* xrgb, int width, int height, int pitch) {
 int PVid_PresentTexture(void* texture, int width, int height) {
     if (!s_renderer || !texture) return 0;
     SDL_Rect r{0, 0, width < 640 ? width : 640, height < 480 ? height : 480};
-    DrawFrame((SDL_Texture*)texture, &r);
+    // The caller draws into its texture again after the present: the picture is kept apart,
+    // so a repaint shows what was presented and not a frame half drawn.
+    if (!s_kept)
+        s_kept = SDL_CreateTexture(s_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 640, 480);
+    SDL_Texture* shown = (SDL_Texture*)texture;
+    if (s_kept && SDL_SetRenderTarget(s_renderer, s_kept) == 0) {
+        SDL_SetTextureBlendMode(shown, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(s_renderer, shown, &r, &r);
+        SDL_SetTextureBlendMode(shown, SDL_BLENDMODE_BLEND);
+        shown = s_kept;
+    }
+    DrawFrame(shown, &r);
+    s_shown = shown == s_kept ? s_kept : nullptr;
+    s_shownRect = r;
     PresentNow();
+    return 1;
+}
+
+int PVid_Repaint(void) {
+    if (!s_renderer || !s_shown) return 0;
+    SDL_Texture* target = SDL_GetRenderTarget(s_renderer);
+    DrawFrame(s_shown, &s_shownRect);
+    SDL_RenderPresent(s_renderer);
+    SDL_SetRenderTarget(s_renderer, target);
     return 1;
 }
 

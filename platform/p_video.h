@@ -21,6 +21,10 @@ int PVid_PresentPixels(const uint32_t* xrgb, int width, int height, int pitchPix
 // Shows a frame that is a texture of the renderer (an SDL_Texture), for the other platform
 // services only; 0 when no renderer is open.
 int PVid_PresentTexture(void* texture, int width, int height);
+// Shows the last presented frame again (the window was uncovered while the program does not
+// present, e.g. under a dialog); no wait for the blank, no frame of the program. 0 when there
+// is none.
+int PVid_Repaint(void);
 // The renderer (an SDL_Renderer), for the other platform services only.
 void* PVid_NativeRenderer(void);
 // The rate at which presents that wait for the vertical blank really show, in thousandths of a

@@ -3,8 +3,10 @@
 #include "platform/p_input.h"
 #include "platform/p_events.h"
 #include "platform/p_test.h"
+#include "platform/p_video.h"
 #include <SDL.h>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -129,12 +131,33 @@ void EndModal() {
     }
 }
 
+// The X server keeps no copy of a window's picture: an uncovered part is drawn anew from the
+// last presented frame, also while the program does not present (a dialog over it, inactive).
+std::atomic<bool> s_exposed{false};
+
+int NoteExposed(void*, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_EXPOSED) s_exposed = true;
+    return 0;
+}
+
+void RepaintIfExposed() {
+    if (s_exposed.exchange(false)) PVid_Repaint();
+}
+
 void Pump() {
     if (!s_videoUp) return;
     if (s_modalEnded && !s_modal) EndModal();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
+    RepaintIfExposed();
 }
+}
+
+void PWin_PumpWhileModal(void) {
+    if (!s_videoUp) return;
+    // The events stay queued for the program; only the picture is shown again.
+    SDL_PumpEvents();
+    RepaintIfExposed();
 }
 
 void PThread_SetMessageId(uint32_t id) { t_threadId = id; }
@@ -156,6 +179,7 @@ int PWin_Init(void) {
         return 0;
     }
     s_wakeEvent = SDL_RegisterEvents(1);
+    SDL_AddEventWatch(NoteExposed, nullptr);
     s_videoUp = true;
     return 1;
 }
@@ -167,8 +191,12 @@ void PWin_Quit(void) {
     }
     s_windows.clear();
     s_main = nullptr;
-    if (s_videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (s_videoUp) {
+        SDL_DelEventWatch(NoteExposed, nullptr);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
     s_videoUp = false;
+    s_exposed = false;
 }
 
 PWND PWin_Create(const char* sjisTitle, int w, int h, PWndProc proc) {
@@ -342,6 +370,7 @@ void PMsg_Wait(void) {
     }
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, 100)) Translate(e);
+    RepaintIfExposed();
 }
 
 void PMsg_Translate(const PMsg*) {}
