@@ -4,6 +4,8 @@
 #include "platform/p_file.h"
 #include "platform/p_window.h"
 #include <gtk/gtk.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -161,7 +163,7 @@ int PDlg_MessageBox(PWND owner, const char* sjisText, const char* sjisCaption, u
         std::lock_guard<std::mutex> g(s_lock);
         int answer = DefaultBoxAnswer(type);
         if (!s_boxAnswers.empty()) { answer = s_boxAnswers.front(); s_boxAnswers.pop_front(); }
-        s_records.push_back({0, type, sjisCaption ? sjisCaption : "", sjisText ? sjisText : "", answer});
+        s_records.push_back({0, type, sjisCaption ? sjisCaption : "", sjisText ? sjisText : "", answer, {}});
         return answer;
     }
     if (!GtkUp()) {
@@ -203,7 +205,7 @@ int PDlg_MessageBox(PWND owner, const char* sjisText, const char* sjisCaption, u
     Flush();
     if (r < 0) r = ((type & 0xF) == MB_OK) ? IDOK : ((type & 0xF) == MB_YESNO ? IDNO : IDCANCEL);
     std::lock_guard<std::mutex> g(s_lock);
-    s_records.push_back({0, type, sjisCaption ? sjisCaption : "", sjisText ? sjisText : "", r});
+    s_records.push_back({0, type, sjisCaption ? sjisCaption : "", sjisText ? sjisText : "", r, {}});
     return r;
 }
 
@@ -221,6 +223,7 @@ struct PDlg {
     GtkWidget* window = nullptr;
     bool initialising = false;
     int testClickId = 0;   // PDlgTest_TypeWhenShown
+    std::vector<int> labelLines;
 
     Ctl* Find(int id) {
         for (Ctl& c : ctls)
@@ -233,6 +236,33 @@ namespace {
 // Dialog units to pixels for a 9-point dialog font.
 int DX(int v) { return v * 7 / 4; }
 int DY(int v) { return v * 15 / 8; }
+
+// How much the dialog units grow on each axis so that every control's text fits its box at
+// GTK's font: a label's lines as they stand (unwrapped), a button's or a box's natural size,
+// and no control smaller than GTK can draw it. The whole layout grows alike, so its rows and
+// columns keep their places relative to each other.
+struct Scale {
+    double x = 1, y = 1;
+    int X(int v) const { return (int)std::ceil(DX(v) * x); }
+    int Y(int v) const { return (int)std::ceil(DY(v) * y); }
+};
+
+void NeededSize(GtkWidget* placed, GtkWidget* w, int kind, int* width, int* height) {
+    int minW = 0, natW = 0, minH = 0, natH = 0;
+    gtk_widget_get_preferred_width(placed, &minW, &natW);
+    gtk_widget_get_preferred_height(placed, &minH, &natH);
+    *width = minW;
+    *height = minH;
+    if (kind == PCTL_STATIC) {
+        PangoLayout* layout = gtk_widget_create_pango_layout(w, gtk_label_get_text(GTK_LABEL(w)));
+        pango_layout_get_pixel_size(layout, width, height);
+        g_object_unref(layout);
+        *width += 2;   // a label wraps at a width that is only just its text's
+    } else if (kind == PCTL_BUTTON || kind == PCTL_DEFBUTTON || kind == PCTL_CHECK || kind == PCTL_RADIO) {
+        *width = natW;
+        *height = natH;
+    }
+}
 
 void Command(PDlg* d, int id) {
     if (d->proc && !d->ended) d->proc(d, WM_COMMAND, (uintptr_t)id, 0);
@@ -417,11 +447,10 @@ void BuildGtk(PDlg* d) {
     gtk_window_set_deletable(GTK_WINDOW(win), t->noCloseBox ? FALSE : TRUE);
     gtk_window_set_type_hint(GTK_WINDOW(win), GDK_WINDOW_TYPE_HINT_DIALOG);
     gtk_window_set_title(GTK_WINDOW(win), Utf8(t->sjisCaption).c_str());
-    gtk_window_set_default_size(GTK_WINDOW(win), DX(t->w), DY(t->h));
     gtk_window_set_position(GTK_WINDOW(win), GTK_WIN_POS_CENTER);
     GtkWidget* fixed = gtk_fixed_new();
-    gtk_widget_set_size_request(fixed, DX(t->w), DY(t->h));
     gtk_container_add(GTK_CONTAINER(win), fixed);
+    std::vector<GtkWidget*> placedOf(d->ctls.size(), nullptr);
     GtkRadioButton* group = nullptr;
     int prevKind = -1;
     for (auto& c : d->ctls) {
@@ -452,6 +481,8 @@ void BuildGtk(PDlg* d) {
             // Return in a one-line edit is the dialog's Return: its default button.
             w = gtk_entry_new();
             gtk_entry_set_activates_default(GTK_ENTRY(w), TRUE);
+            gtk_entry_set_width_chars(GTK_ENTRY(w), 1);   // as wide as its box, scrolling
+
             AttachFilter(w, src);
             SetEditWidgetText(w, src.kind, Utf8(c.text.c_str()));
             break;
@@ -472,14 +503,31 @@ void BuildGtk(PDlg* d) {
         if (!w) continue;
         if (!placed) placed = w;
         g_object_set_data(G_OBJECT(w), "ctl-id", GINT_TO_POINTER(src.id));
-        gtk_widget_set_size_request(placed, DX(src.w), DY(src.h));
-        gtk_fixed_put(GTK_FIXED(fixed), placed, DX(src.x), DY(src.y));
+        gtk_fixed_put(GTK_FIXED(fixed), placed, 0, 0);   // in the window, so it measures in its style
+        placedOf[&c - &d->ctls[0]] = placed;
         if (src.kind == PCTL_DEFBUTTON) {
             gtk_widget_set_can_default(w, TRUE);
             gtk_window_set_default(GTK_WINDOW(win), w);
         }
         c.w = w;
     }
+    Scale sc;
+    for (size_t i = 0; i < d->ctls.size(); ++i) {
+        const PDlgControl& src = t->controls[i];
+        if (!placedOf[i] || src.w <= 0 || src.h <= 0) continue;
+        int width = 0, height = 0;
+        NeededSize(placedOf[i], d->ctls[i].w, src.kind, &width, &height);
+        sc.x = std::max(sc.x, (double)width / DX(src.w));
+        sc.y = std::max(sc.y, (double)height / DY(src.h));
+    }
+    for (size_t i = 0; i < d->ctls.size(); ++i) {
+        if (!placedOf[i]) continue;
+        const PDlgControl& src = t->controls[i];
+        gtk_widget_set_size_request(placedOf[i], sc.X(src.w), sc.Y(src.h));
+        gtk_fixed_move(GTK_FIXED(fixed), placedOf[i], sc.X(src.x), sc.Y(src.y));
+    }
+    gtk_widget_set_size_request(fixed, sc.X(t->w), sc.Y(t->h));
+    gtk_window_set_default_size(GTK_WINDOW(win), sc.X(t->w), sc.Y(t->h));
     g_signal_connect(win, "delete-event", G_CALLBACK(OnDelete), d);
     g_signal_connect(win, "key-press-event", G_CALLBACK(OnKeyBefore), d);
     g_signal_connect_after(win, "key-press-event", G_CALLBACK(OnKey), d);
@@ -594,7 +642,7 @@ intptr_t PDlg_Run(PWND owner, const PDlgTemplate* tpl, PDlgProc proc, intptr_t i
         }
         if (!d.ended) d.result = IDCANCEL;   // a script that never closes the dialog
         std::lock_guard<std::mutex> g(s_lock);
-        s_records.push_back({tpl->id, 0, d.caption, "", d.result});
+        s_records.push_back({tpl->id, 0, d.caption, "", d.result, {}});
         return d.result;
     }
     if (!GtkUp()) return -1;
@@ -616,12 +664,15 @@ intptr_t PDlg_Run(PWND owner, const PDlgTemplate* tpl, PDlgProc proc, intptr_t i
     d.window = nullptr;
     Flush();
     std::lock_guard<std::mutex> g(s_lock);
-    s_records.push_back({tpl->id, 0, d.caption, "", d.result});
+    s_records.push_back({tpl->id, 0, d.caption, "", d.result, d.labelLines});
     return d.result;
 }
 
 void PDlg_End(PDlg* d, intptr_t result) {
     SyncFromWidgets(d);
+    d->labelLines.clear();
+    for (auto& c : d->ctls)
+        if (c.w && GTK_IS_LABEL(c.w)) d->labelLines.push_back(pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(c.w))));
     for (auto& c : d->ctls)
         if (c.w && (c.kind == PCTL_EDIT || c.kind == PCTL_EDIT_MULTILINE)) {
             std::string u = EditText(c);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct PSoundBuffer;
 
@@ -69,6 +70,7 @@ struct PDlgRecord {
     std::string caption; // Shift-JIS as given
     std::string text;
     intptr_t result;
+    std::vector<int> labelLines;   // GTK dialogs: the lines each label showed at its end
 };
 int PDlg_RecordCount(void);
 const PDlgRecord* PDlg_Record(int index);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,9 @@ TEST(EditorDialogs, RealDialogsTakeTypedTextReturnAndEsc) {
     EXPECT_EQ(1, RunNameDialog(name));
     EXPECT_EQ(std::string("あい～abcdefghijklmnopqrstuvwxy"), std::string(name));
     EXPECT_EQ(31u, strlen(name));
+    // The dialog is laid out for GTK's font: its label stays on its one line.
+    ASSERT_GT(PDlg_RecordCount(), 0);
+    EXPECT_EQ(std::vector<int>{1}, PDlg_Record(PDlg_RecordCount() - 1)->labelLines);
 
     // Esc cancels and leaves the name.
     PDlgTest_TypeWhenShown("zzz", PDLGTEST_KEY_ESCAPE, 0);
@@ -134,6 +138,7 @@ TEST(EditorDialogs, RealDialogsTakeTypedTextReturnAndEsc) {
     EXPECT_EQ(1, RunMessageDialog(&item));
     ASSERT_NE(nullptr, GetItemMessage(&item));
     EXPECT_EQ(std::string("前\r\n一行目\r\n"), std::string(GetItemMessage(&item)));
+    EXPECT_EQ(std::vector<int>{4}, PDlg_Record(PDlg_RecordCount() - 1)->labelLines);   // its own line breaks
     FreeItemMessage(&item);
 }
 
