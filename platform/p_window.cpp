@@ -170,6 +170,9 @@ int PWin_Init(void) {
     if (s_videoUp) return 1;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // No pointer grab on a press: a click that opens a dialog (the editor's buttons) would
+    // keep the grab while the dialog runs, and the dialog would take no mouse input.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
     // A window nobody can see or close is no window: without a display the program ends as
     // when its window cannot be made, unless a test runs it headless.
