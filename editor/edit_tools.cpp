@@ -338,10 +338,12 @@ void EditorScene::ButtonPasteB(SD*) {
 
 void EditorScene::ToolPen(SD*) {
     const MouseState& m = Mouse();
+    // The press takes the undo snapshot and stamps at once: a click whose release comes before
+    // the next frame (a quick tap, or a press frame slowed by the snapshot of a large stage)
+    // still places the pen.
     if (m.m_bLeftPush) {
         DSPlay(SE_DECIDE);
         SaveUndo();
-        return;
     }
     if (!m.m_bLeft) return;
     const PenBuffer& pen = g_PenBuffer;

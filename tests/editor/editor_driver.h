@@ -49,7 +49,7 @@ public:
     Script& Move(int x, int y) { return Do([x, y] { PMouseTest_Move(x, y); }); }
     Script& Down(unsigned button) { return Do([button] { PMouseTest_Button(button, 1); }); }
     Script& Up(unsigned button) { return Do([button] { PMouseTest_Button(button, 0); }); }
-    // A press held over one more frame, so that the pen both takes its undo and stamps.
+    // A press held over one more frame.
     Script& Click(int x, int y, unsigned button = PMOUSE_LEFT) { return Move(x, y).Down(button).Wait(1).Up(button).Wait(1); }
     // A short click: the press and the release seen in two consecutive frames.
     Script& Tap(int x, int y, unsigned button = PMOUSE_LEFT) { return Move(x, y).Down(button).Up(button).Wait(1); }

@@ -353,6 +353,30 @@ TEST(EditorTools, CtrlPenWritesEveryLayerAndUndoWorksOnce) {
     s.Run();
 }
 
+// A click whose press and release both come before the next frame (a touchpad tap) still
+// stamps the pen, once, with its undo snapshot.
+TEST(EditorTools, PenStampsOnAClickShorterThanAFrame) {
+    StartInEditor();
+    Script s;
+    EnterPage(s, 0);
+    s.Do([] { g_PenBuffer.m_Blocks[0] = Editor()->GetPenBlock(4); })
+        .Move(ViewX(6), ViewY(6))
+        .Wait(1)
+        .Do([] {
+            PMouseTest_Button(PMOUSE_LEFT, 1);
+            PMouseTest_Button(PMOUSE_LEFT, 0);
+        })
+        .Wait(2)
+        .Do([] {
+            EXPECT_EQ(CheckedCellAt(g_PaletteCells, 4).m_Block.m_nGraphic, Cell(6, 6).m_Block.m_nGraphic);
+            EXPECT_EQ(1, Editor()->m_nUndoPage);
+        })
+        .Tap(ButtonX(BTN_UNDO), ButtonY(BTN_UNDO))
+        .Do([] { EXPECT_EQ(0, Cell(6, 6).m_Block.m_nGraphic); })
+        .Close();
+    s.Run();
+}
+
 // The strip's marks follow every change of the grid: placing, stamping over, undo.
 TEST(EditorTools, SwitchMarksFollowTheGrid) {
     StartInEditor();
