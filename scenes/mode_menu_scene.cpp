@@ -39,8 +39,11 @@ ModeMenuScene::~ModeMenuScene() {
 void ModeMenuScene::Frame() { RunMenuSceneFrame(this, m_apfnState, &ModeMenuScene::Init); }
 
 int ModeMenuScene::ListLength() const {
-    // Open counts index the record's arrays: keep them inside them.
-    return ClampRecordCount(g_nPlayMode == PLAYMODE_HELL ? g_PlayRecord.m_nStageOpen : g_PlayRecord.m_nWorldOpen);
+    // Open counts index the record's arrays: keep them inside them. The first world and the
+    // first single stage are always open, also when the record is missing or says 0: the list
+    // never stands empty while its first row plays.
+    const int open = ClampRecordCount(g_nPlayMode == PLAYMODE_HELL ? g_PlayRecord.m_nStageOpen : g_PlayRecord.m_nWorldOpen);
+    return open < 1 ? 1 : open;
 }
 
 void ModeMenuScene::Init() {

@@ -14,6 +14,7 @@
 #include "platform/p_input.h"
 #include "platform/p_test.h"
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -96,6 +97,34 @@ struct Step {
     std::vector<int> keys;
 };
 
+// Runs the program through the steps, one key a frame, each released the next frame.
+void RunSteps(const std::vector<Step>& steps, const Pictures& pic, int maxFrames) {
+    size_t step = 0;
+    std::vector<int> pending;
+    int releaseAt = -1, releaseKey = 0;
+    int rc = RunGame(
+        [&](int frame) {
+            if (releaseAt == frame) KeyUp(releaseKey);
+            if (releaseAt >= frame) return;
+            if (!pending.empty()) {
+                releaseKey = pending.front();
+                pending.erase(pending.begin());
+                KeyDown(releaseKey);
+                releaseAt = frame + 1;
+                return;
+            }
+            if (step >= steps.size()) return;
+            std::vector<uint32_t> s = Screen();
+            if (Classify(s, pic) != steps[step].wait) return;
+            if (steps[step].check) steps[step].check(s);
+            pending = steps[step].keys;
+            ++step;
+        },
+        maxFrames);
+    EXPECT_EQ(0, rc);
+    EXPECT_EQ(steps.size(), step) << "stopped waiting at step " << step;
+}
+
 TEST(Menus, TitleWorldListStageEditPlayAndExit) {
     EnterGameDir();
     WriteWindowedSystemIni();
@@ -131,31 +160,7 @@ TEST(Menus, TitleWorldListStageEditPlayAndExit) {
         {TITLE, nullptr, {VK_DOWN, VK_DOWN, 'Z'}},
     };
 
-    size_t step = 0;
-    std::vector<int> pending;
-    int releaseAt = -1, releaseKey = 0;
-    int rc = RunGame(
-        [&](int frame) {
-            if (releaseAt == frame) KeyUp(releaseKey);
-            if (releaseAt >= frame) return;
-            if (!pending.empty()) {
-                // One key a frame, released the next frame: each is one press.
-                releaseKey = pending.front();
-                pending.erase(pending.begin());
-                KeyDown(releaseKey);
-                releaseAt = frame + 1;
-                return;
-            }
-            if (step >= steps.size()) return;
-            std::vector<uint32_t> s = Screen();
-            if (Classify(s, pic) != steps[step].wait) return;
-            if (steps[step].check) steps[step].check(s);
-            pending = steps[step].keys;
-            ++step;
-        },
-        2000);
-    EXPECT_EQ(0, rc);
-    EXPECT_EQ(steps.size(), step) << "stopped waiting at step " << step;
+    RunSteps(steps, pic, 2000);
 
     std::vector<std::string> notes;
     for (int i = 0; i < PTest_NoteCount(); ++i) notes.push_back(PTest_NoteAt(i));
@@ -247,6 +252,25 @@ TEST(Menus, UserStageNamesThroughTheChooserAndTheLoader) {
     // Down, down, choose; then choose and the error sound twice; choose.
     const std::vector<std::string> expected = {"SE 0", "SE 0", "SE 1", "SE 1", "SE 3", "SE 1", "SE 3", "SE 1"};
     EXPECT_EQ(expected, effects);
+}
+
+// Without a play record (a new folder, a deleted file) world 1 and single stage 1 are listed:
+// the lists never stand empty while their first row plays.
+TEST(Menus, ListsShowTheirFirstRowWithoutARecord) {
+    EnterGameDir();
+    WriteWindowedSystemIni();
+    std::remove("user_data/Record.rec");
+    Pictures pic;
+    ASSERT_TRUE(pic.title && pic.window && pic.palette);
+    auto firstRowOnly = [&](const std::vector<uint32_t>& s) {
+        EXPECT_GT(Lettering(s, pic.window, 64, 128, 192, 32), 0);
+        EXPECT_EQ(0, Lettering(s, pic.window, 64, 160, 192, 32));
+    };
+    RunSteps({{TITLE, nullptr, {'Z'}},
+              {WORLD_LIST, firstRowOnly, {'X'}},
+              {TITLE, nullptr, {VK_DOWN, 'Z'}},
+              {WORLD_LIST, firstRowOnly, {VK_ESCAPE}}},
+             pic, 1500);
 }
 
 TEST(Menus, WorldListPagesTwelveWorlds) {
