@@ -89,9 +89,9 @@ private:
 // walk in list order mostly reads memory in order.
 template <class T>
 class ObjectList {
-    enum { kBlock = 256 };
+    enum { kBlock = 256, kFreeSlot = -2 };
     struct Links {
-        int m_nPrev, m_nNext;
+        int m_nPrev, m_nNext;   // kFreeSlot for a slot without an object
     };
 
 public:
@@ -180,6 +180,7 @@ public:
         T* obj = At(slot);
         m_BySerial.Erase(obj->m_nSerial, slot);
         obj->~T();
+        m_Links[(size_t)slot] = {kFreeSlot, kFreeSlot};
         m_Free.push_back(slot);
         --m_nSize;
         return iterator(this, links.m_nNext);
@@ -205,6 +206,13 @@ public:
     void PopBack() {
         if (m_nTail >= 0) Erase(iterator(this, m_nTail));
     }
+    // Visits every element in the order of the storage, not of the list: for gathering, where
+    // reading memory in order is faster than following the list.
+    template <class Fn>
+    void ForEachStored(Fn&& fn) const {
+        for (size_t slot = 0; slot < m_Links.size(); ++slot)
+            if (m_Links[slot].m_nPrev != kFreeSlot) fn(*At((int)slot));
+    }
     // Destroys every element; the slots stay for the next ones.
     void Clear() {
         while (m_nHead >= 0) Erase(iterator(this, m_nHead));
@@ -217,7 +225,7 @@ private:
         T* block = static_cast<T*>(::operator new(sizeof(T) * kBlock));
         m_Blocks.push_back(block);
         const int first = (int)(m_Blocks.size() - 1) * kBlock;
-        m_Links.resize(m_Links.size() + kBlock);
+        m_Links.resize(m_Links.size() + kBlock, Links{kFreeSlot, kFreeSlot});
         // Every slot fits in the free list, so that erasing never allocates.
         m_Free.reserve(m_Links.size());
         // The lowest slot is taken first.
