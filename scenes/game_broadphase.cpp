@@ -39,24 +39,10 @@ void BoxGrid::Add(int id, const RectD& box) {
     // A box with a NaN edge overlaps nothing: leaving it out changes no result.
     if (std::isnan(box.m_dLeft) || std::isnan(box.m_dTop) || std::isnan(box.m_dRight) || std::isnan(box.m_dBottom))
         return;
-    m_Entries.push_back({box, id});
+    m_Entries.push_back({box, id, (int)m_Entries.size()});
 }
 
 void BoxGrid::AddAlways(int id) { m_Always.push_back(id); }
-
-// Any cell mapping that never decreases finds every overlap: a point both boxes share lies in a
-// cell of both ranges. Positions outside the grid fall into its border cells.
-int BoxGrid::CellX(double x) const {
-    const double c = (x - m_dOriginX) * m_dInvCell;
-    if (!(c >= 0)) return 0;
-    return c >= m_nColumns ? m_nColumns - 1 : (int)c;
-}
-
-int BoxGrid::CellY(double y) const {
-    const double c = (y - m_dOriginY) * m_dInvCell;
-    if (!(c >= 0)) return 0;
-    return c >= m_nRows ? m_nRows - 1 : (int)c;
-}
 
 void BoxGrid::Build(int limit) {
     m_nLimit = limit;
@@ -104,7 +90,9 @@ void BoxGrid::Build(int limit) {
     m_dInvCell = 1 / cell;
 
     const size_t cells = (size_t)m_nColumns * (size_t)m_nRows;
+    Fit(m_CellStart, cells + 1);
     m_CellStart.assign(cells + 1, 0);
+    Fit(m_EntryCells, 4 * n);
     m_EntryCells.resize(4 * n);
     for (size_t i = 0; i < n; ++i) {
         const RectD& b = m_Entries[i].m_Box;
@@ -119,18 +107,32 @@ void BoxGrid::Build(int limit) {
             for (int x = x0; x <= x1; ++x) ++m_CellStart[(size_t)y * (size_t)m_nColumns + (size_t)x + 1];
     }
     for (size_t c = 0; c < cells; ++c) m_CellStart[c + 1] += m_CellStart[c];
+    Fit(m_CellEntries, (size_t)m_CellStart[cells]);
     m_CellEntries.resize((size_t)m_CellStart[cells]);
+    Fit(m_CellFill, cells);
     m_CellFill.assign(m_CellStart.begin(), m_CellStart.end() - 1);
     for (size_t i = 0; i < n; ++i) {
         const int* c = &m_EntryCells[4 * i];
         for (int y = c[2]; y <= c[3]; ++y)
             for (int x = c[0]; x <= c[1]; ++x)
-                m_CellEntries[(size_t)m_CellFill[(size_t)y * (size_t)m_nColumns + (size_t)x]++] = (int)i;
+                m_CellEntries[(size_t)m_CellFill[(size_t)y * (size_t)m_nColumns + (size_t)x]++] = m_Entries[i];
     }
-    if (m_Seen.size() < n) m_Seen.resize(n, 0);
+    if (m_Seen.size() < n) {
+        Fit(m_Seen, n);
+        m_Seen.resize(n, 0);
+    }
 }
 
-void BoxGrid::Query(const RectD& area, std::vector<int>& out) {
+namespace {
+// The first entry of a cell whose id is first or more (a cell's entries ascend).
+template <class E>
+const E* FirstFrom(const E* begin, const E* end, int first) {
+    if (first == INT_MIN || begin == end || begin->m_nId >= first) return begin;
+    return std::lower_bound(begin, end, first, [](const E& e, int id) { return e.m_nId < id; });
+}
+}
+
+void BoxGrid::Query(const RectD& area, std::vector<int>& out, int first) {
     const size_t base = out.size();
     if (m_nColumns > 0) {
         // Test rectangles may be given edges first-last reversed; their overlaps lie inside the
@@ -140,10 +142,9 @@ void BoxGrid::Query(const RectD& area, std::vector<int>& out) {
         const int x0 = CellX(left), x1 = CellX(right), y0 = CellY(top), y1 = CellY(bottom);
         if (x0 == x1 && y0 == y1) {
             const size_t cell = (size_t)y0 * (size_t)m_nColumns + (size_t)x0;
-            for (int k = m_CellStart[cell]; k < m_CellStart[cell + 1]; ++k) {
-                const Entry& e = m_Entries[(size_t)m_CellEntries[(size_t)k]];
-                if (Meets(e.m_Box, left, top, right, bottom)) out.push_back(e.m_nId);
-            }
+            const Entry* end = m_CellEntries.data() + m_CellStart[cell + 1];
+            for (const Entry* e = FirstFrom(m_CellEntries.data() + m_CellStart[cell], end, first); e != end; ++e)
+                if (Meets(e->m_Box, left, top, right, bottom)) out.push_back(e->m_nId);
         } else {
             if (++m_nQuery == 0) {
                 std::fill(m_Seen.begin(), m_Seen.end(), 0);
@@ -152,19 +153,19 @@ void BoxGrid::Query(const RectD& area, std::vector<int>& out) {
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x) {
                     const size_t cell = (size_t)y * (size_t)m_nColumns + (size_t)x;
-                    for (int k = m_CellStart[cell]; k < m_CellStart[cell + 1]; ++k) {
-                        const int i = m_CellEntries[(size_t)k];
-                        if (m_Seen[(size_t)i] == m_nQuery) continue;
-                        m_Seen[(size_t)i] = m_nQuery;
-                        const Entry& e = m_Entries[(size_t)i];
-                        if (Meets(e.m_Box, left, top, right, bottom)) out.push_back(e.m_nId);
+                    const Entry* end = m_CellEntries.data() + m_CellStart[cell + 1];
+                    for (const Entry* e = FirstFrom(m_CellEntries.data() + m_CellStart[cell], end, first); e != end; ++e) {
+                        if (!Meets(e->m_Box, left, top, right, bottom) || m_Seen[(size_t)e->m_nIndex] == m_nQuery) continue;
+                        m_Seen[(size_t)e->m_nIndex] = m_nQuery;
+                        out.push_back(e->m_nId);
                     }
                 }
             std::sort(out.begin() + (long)base, out.end());
         }
     }
     // The ids met everywhere are few (the player): each goes into its place.
-    for (const int id : m_Always) out.insert(std::upper_bound(out.begin() + (long)base, out.end(), id), id);
+    for (const int id : m_Always)
+        if (id >= first) out.insert(std::upper_bound(out.begin() + (long)base, out.end(), id), id);
 }
 
 // ---- the solid characters ----
@@ -186,25 +187,43 @@ void SolidIndex::Open(EnemyList* list) {
         m_Solids.push_back(&e);
     }
     m_Grid.Build((int)m_Solids.size());
-    m_nLastSerial = first ? INT_MIN : last;
+    m_Added.clear();
+    m_nKnownSerial = first ? INT_MIN : last;
     m_lpList = list;
 }
 
 void SolidIndex::Close() { m_lpList = nullptr; }
 
+void SolidIndex::Added(const Enemy* e) {
+    if (!m_lpList || !e) return;
+    // Known only when it ends the list right after the characters known before it.
+    auto it = m_lpList->Find(e);
+    if (it == m_lpList->end() || std::next(it) != m_lpList->end()) return;
+    if (it != m_lpList->begin() && std::prev(it)->m_nSerial > m_nKnownSerial) return;
+    if (e->m_nSerial <= m_nKnownSerial) return;
+    m_nKnownSerial = e->m_nSerial;
+    if (e->m_Record.m_nBlockMode == 1) m_Added.push_back(e);
+}
+
 bool SolidIndex::Query(const EnemyList* list, const RectD& area, std::vector<const Enemy*>& out) {
-    if (!list || list != m_lpList || !IsBroadPhaseOn()) return false;
+    if (!Serves(list)) return false;
     const size_t base = m_Ids.size();
     m_Grid.Query(area, m_Ids);
     for (size_t k = base; k < m_Ids.size(); ++k) out.push_back(m_Solids[(size_t)m_Ids[k]]);
     m_Ids.resize(base);
-    // Characters added since the index was made stand at the end of the list with higher ids.
-    if (!list->empty() && std::prev(list->end())->m_nSerial > m_nLastSerial) {
+    const RectD norm(std::min(area.m_dLeft, area.m_dRight), std::min(area.m_dTop, area.m_dBottom),
+                     std::max(area.m_dLeft, area.m_dRight), std::max(area.m_dTop, area.m_dBottom));
+    for (const Enemy* e : m_Added)
+        if (Meets(RectD(e->m_dX, e->m_dY, e->m_dRight, e->m_dBottom), norm.m_dLeft, norm.m_dTop, norm.m_dRight,
+                  norm.m_dBottom))
+            out.push_back(e);
+    // Characters the index was not told of stand at the end of the list with higher ids.
+    if (!list->empty() && std::prev(list->end())->m_nSerial > m_nKnownSerial) {
         const size_t tail = out.size();
         auto it = list->end();
         while (it != list->begin()) {
             --it;
-            if (it->m_nSerial <= m_nLastSerial) break;
+            if (it->m_nSerial <= m_nKnownSerial) break;
             if (it->m_Record.m_nBlockMode == 1) out.push_back(&*it);
         }
         std::reverse(out.begin() + (long)tail, out.end());

@@ -5,11 +5,19 @@
 #pragma once
 #include "objects/game_object.h"
 #include "objects/object_lists.h"
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class Enemy;
+
+// Room for n elements, grown to twice what it had when it must grow: storage sized anew every
+// step grows a few times and is then reused, never made again for one element more.
+template <class V>
+void Fit(V& v, size_t n) {
+    if (n > v.capacity()) v.reserve(n > 2 * v.capacity() ? n : 2 * v.capacity());
+}
 
 // 1 (the default): the grids; 0: the plain loops over whole lists.
 void SetBroadPhase(int on);
@@ -26,24 +34,35 @@ public:
     // Ready for queries; ids from limit on came later and are not in the grid.
     void Build(int limit);
     int Limit() const { return m_nLimit; }
-    // Appends to out, in increasing order, the ids whose boxes overlap the area (edges included)
-    // and the ids met by every area.
-    void Query(const RectD& area, std::vector<int>& out);
+    // Appends to out, in increasing order, the ids from first on whose boxes overlap the area
+    // (edges included) and the ids met by every area.
+    void Query(const RectD& area, std::vector<int>& out, int first = INT_MIN);
 
 private:
     struct Entry {
         RectD m_Box;
         int m_nId;
+        int m_nIndex;   // in m_Entries
     };
-    int CellX(double x) const;
-    int CellY(double y) const;
+    // Any cell mapping that never decreases finds every overlap: a point both boxes share lies
+    // in a cell of both ranges. Positions outside the grid fall into its border cells.
+    int CellX(double x) const {
+        const double c = (x - m_dOriginX) * m_dInvCell;
+        if (!(c >= 0)) return 0;
+        return c >= m_nColumns ? m_nColumns - 1 : (int)c;
+    }
+    int CellY(double y) const {
+        const double c = (y - m_dOriginY) * m_dInvCell;
+        if (!(c >= 0)) return 0;
+        return c >= m_nRows ? m_nRows - 1 : (int)c;
+    }
 
     std::vector<Entry> m_Entries;
     std::vector<int> m_Always;
-    std::vector<int> m_CellStart;     // per cell, where its entries begin in m_CellEntries
+    std::vector<int> m_CellStart;       // per cell, where its entries begin in m_CellEntries
     std::vector<int> m_CellFill;
-    std::vector<int> m_CellEntries;   // indexes into m_Entries, ascending in every cell
-    std::vector<int> m_EntryCells;    // per entry during the build: first and last column and row
+    std::vector<Entry> m_CellEntries;   // copies of the entries of every cell, ascending in each
+    std::vector<int> m_EntryCells;      // per entry during the build: first and last column and row
     std::vector<uint32_t> m_Seen;     // per entry: the query that last met it
     uint32_t m_nQuery = 0;
     double m_dOriginX = 0, m_dOriginY = 0, m_dInvCell = 1;
@@ -94,13 +113,16 @@ int VisitSlots(const TeamList<T>& list, BoxGrid* grid, std::vector<int>& scratch
 
 // The block characters of the character list while none of them moves (from the end of the
 // block characters' pass until the other characters have moved). Characters that join the list
-// in that time are found at its end.
+// in that time stand at its end: a spawn tells the index, and any other newcomer is found there.
 class SolidIndex {
 public:
     // Indexes the list's block characters; gives up (and the reference loops serve) when the
     // list's serial ids do not rise along it.
     void Open(EnemyList* list);
     void Close();
+    bool Serves(const EnemyList* list) const { return list && list == m_lpList && IsBroadPhaseOn(); }
+    // A character just put at the end of the list (and kept there).
+    void Added(const Enemy* character);
     // Appends to out the block characters of list whose boxes may overlap the area, in list
     // order; false when the index does not serve that list (the caller walks the list).
     bool Query(const EnemyList* list, const RectD& area, std::vector<const Enemy*>& out);
@@ -109,9 +131,11 @@ private:
     EnemyList* m_lpList = nullptr;
     std::vector<const Enemy*> m_Solids;
     std::vector<int> m_Ids;
-    std::vector<const Enemy*> m_Tail;
+    // Block characters told of since the index was made, in list order.
+    std::vector<const Enemy*> m_Added;
     BoxGrid m_Grid;
-    int m_nLastSerial = 0;
+    // The serial id of the last character of the list the index knows.
+    int m_nKnownSerial = 0;
 };
 
 extern SolidIndex g_SolidIndex;

@@ -138,6 +138,12 @@ int GameScene::IsCrushed(const Character* object, const RectD& entry) const {
                            [&](const Enemy& e) { return IsSolidFor(object, &e) && Contains(Box(&e), x, y); });
     };
     const RectD now = Box(object);
+    // With the solid index: no solid near either box, so none holds a point of them.
+    if (g_SolidIndex.Serves(g_lpEnemyList)) {
+        const RectD both = Span(now, entry);
+        if (!VisitSolids(g_lpEnemyList, both, [&](const Enemy& e) { return IsSolidFor(object, &e) && both.Overlaps(Box(&e)); }))
+            return 0;
+    }
     const double points[2][4][2] = {
         {{now.m_dLeft, now.m_dTop}, {now.m_dRight, now.m_dTop}, {now.m_dLeft, now.m_dBottom - 1},
          {now.m_dRight, now.m_dBottom - 1}},

@@ -1,5 +1,6 @@
 // The stage characters of a cell with their clones, and characters summoned during play.
 #include "scenes/game_scene.h"
+#include "scenes/game_broadphase.h"
 #include <cstring>
 
 namespace {
@@ -72,6 +73,7 @@ void GameScene::SpawnCharacter(EnemyList* characters, double x, double y, int pe
             continue;
         }
         CheckedAt(m_TeamCharacters, stored->m_nTeam).Add(stored);
+        g_SolidIndex.Added(stored);
         ++*serial;
     }
 }
