@@ -4,12 +4,24 @@
 #include "scenes/game_scene.h"
 #include "scenes/game_broadphase.h"
 #include "sound/ds.h"
+#include <algorithm>
+#include <utility>
+
+namespace {
+void GatherCharacters(const std::vector<TeamList<Character>>& teams);
+// The characters gathered at the start of the interaction serve both phases of characters.
+bool s_bCharactersGathered = false;
+}
 
 int GameScene::InteractTeams() {
     int message = 0;
+    if (IsBroadPhaseOn()) {
+        GatherCharacters(m_TeamCharacters);
+        s_bCharactersGathered = true;
+    }
     int result = InteractShotsWithCharacters(message);
-    if (result == EVENT_NEXTSTAGE || result == EVENT_DEATH) return result;
-    result = InteractCharacters(message);
+    if (result != EVENT_NEXTSTAGE && result != EVENT_DEATH) result = InteractCharacters(message);
+    s_bCharactersGathered = false;
     if (result == EVENT_NEXTSTAGE || result == EVENT_DEATH) return result;
     InteractShotsWithShots();
     return message ? EVENT_MESSAGE : EVENT_NONE;
@@ -24,70 +36,245 @@ RectD BoxOf(const GameObject* o) { return RectD(o->m_dX, o->m_dY, o->m_dRight, o
 // Takes part in contact damage: on screen, not a block character, not defeated.
 bool Touchable(const Character* c) { return c->m_bOnScreen && c->m_Record.m_nBlockMode != 1 && !c->m_bDead; }
 
-// The grids of one phase, per team, made when the phase first needs them. Within a phase only
-// the player's boxes move (an event may resize, warp or push it), so the player is met by every
-// area; objects only leave the phase (defeated, removed), which the visits test.
-BoxGrid s_Grids[TEAM_COUNT], s_CancelGrids[TEAM_COUNT];
+// What one phase knows of the teams, made when the phase first needs it: per team a grid of
+// the objects an outer object may meet, and the outer objects that may take part (a phase
+// walks these slots in order and tests them again, since objects only leave a phase: defeated
+// or removed). Within a phase only the player's boxes move (an event may resize, warp or push
+// it), so the player is met by every area.
+struct ShotEntry {
+    int m_nSlot;
+    RectD m_Box;
+    int m_bCancel;
+};
+BoxGrid s_Grids[TEAM_COUNT];
 bool s_bGridMade[TEAM_COUNT];
+std::vector<ShotEntry> s_Shots[TEAM_COUNT];
+int s_nShotLimit[TEAM_COUNT];
+std::vector<int> s_Touchable[TEAM_COUNT];
+bool s_bTouchableMade[TEAM_COUNT];
 std::vector<int> s_Slots;
 
 void NewPhase() {
-    for (bool& made : s_bGridMade) made = false;
+    for (int t = 0; t < TEAM_COUNT; ++t) s_bGridMade[t] = s_bTouchableMade[t] = false;
 }
 
-// Characters of the team that a shot may hit, by damage box.
-BoxGrid* DamageGrid(const TeamList<Character>& list, int team) {
+// The characters that may take part in a phase of characters, per team in slot order: the
+// player, and those on screen and not defeated, with their damage boxes (for shots) and body
+// boxes (for contact, where only the touchable take part). They are read from the lists in the
+// order of their storage. Taking part only ends within the interaction, so what is gathered at
+// its start serves both phases.
+struct CharEntry {
+    int m_nSlot;
+    RectD m_DamageBox, m_BodyBox;
+    int m_bPlayer, m_bTouchable;
+};
+std::vector<CharEntry> s_Chars[TEAM_COUNT], s_CharsBySlot[TEAM_COUNT];
+int s_nCharLimit[TEAM_COUNT];
+
+void GatherCharacters(const std::vector<TeamList<Character>>& teams) {
+    size_t registered = 0, members = 0;
+    for (int t = 0; t < TEAM_COUNT; ++t) {
+        Fit(s_CharsBySlot[t], teams[(size_t)t].Slots());
+        s_CharsBySlot[t].assign(teams[(size_t)t].Slots(), CharEntry{-1, RectD(), RectD(), 0, 0});
+        members += (size_t)teams[(size_t)t].Count();
+    }
+    auto take = [&](const Character& c, size_t slot, int t) {
+        const bool player = c.m_nOwnerKind == OBJKIND_PLAYER;
+        if (player || (c.m_bOnScreen && !c.m_bDead))
+            s_CharsBySlot[t][slot] = {(int)slot, c.m_DamageBox, c.m_BodyBox, player ? 1 : 0, Touchable(&c) ? 1 : 0};
+    };
+    // A character off screen takes part in neither phase: it is only counted.
+    auto gather = [&](const Character& c) {
+        const int slot = c.m_nTeamSlot;
+        if (slot < 0) return;
+        ++registered;
+        if (!c.m_bOnScreen && c.m_nOwnerKind != OBJKIND_PLAYER) return;
+        const int t = c.m_nTeam >= 0 && c.m_nTeam < TEAM_COUNT ? c.m_nTeam : 0;
+        if ((size_t)slot < teams[(size_t)t].Slots() && teams[(size_t)t].At((size_t)slot) == &c) take(c, (size_t)slot, t);
+        else --registered;
+    };
+    if (g_lpEnemyList) g_lpEnemyList->ForEachStored(gather);
+    gather(g_Player);
+    // A team list holding a character of no owner: the lists themselves are read.
+    const bool unknown = registered != members;
+    for (int t = 0; t < TEAM_COUNT; ++t) {
+        const TeamList<Character>& list = teams[(size_t)t];
+        if (unknown)
+            for (size_t i = 0; i < list.Slots(); ++i)
+                if (const Character* c = list.At(i)) take(*c, i, t);
+        s_Chars[t].clear();
+        for (const CharEntry& e : s_CharsBySlot[t])
+            if (e.m_nSlot >= 0) s_Chars[t].push_back(e);
+        s_nCharLimit[t] = (int)list.Slots();
+    }
+}
+
+// The grid of a team's gathered characters: by damage box, or the touchable by body box.
+BoxGrid* CharacterGrid(int team, int contact) {
     if (!IsBroadPhaseOn()) return nullptr;
     BoxGrid& grid = s_Grids[team];
     if (!s_bGridMade[team]) {
         grid.Clear();
-        for (size_t i = 0; i < list.Slots(); ++i) {
-            const Character* c = list.At(i);
-            if (!c) continue;
-            if (c->m_nOwnerKind == OBJKIND_PLAYER) grid.AddAlways((int)i);
-            else if (c->m_bOnScreen && !c->m_bDead) grid.Add((int)i, c->m_DamageBox);
+        for (const CharEntry& e : s_Chars[team]) {
+            if (contact && !e.m_bTouchable) continue;
+            if (e.m_bPlayer) grid.AddAlways(e.m_nSlot);
+            else grid.Add(e.m_nSlot, contact ? e.m_BodyBox : e.m_DamageBox);
         }
-        grid.Build((int)list.Slots());
+        grid.Build(s_nCharLimit[team]);
         s_bGridMade[team] = true;
     }
     return &grid;
 }
 
-// Characters of the team that may touch another, by body box.
-BoxGrid* BodyGrid(const TeamList<Character>& list, int team) {
-    if (!IsBroadPhaseOn()) return nullptr;
-    BoxGrid& grid = s_Grids[team];
-    if (!s_bGridMade[team]) {
-        grid.Clear();
-        for (size_t i = 0; i < list.Slots(); ++i) {
-            const Character* c = list.At(i);
-            if (!c) continue;
-            if (c->m_nOwnerKind == OBJKIND_PLAYER) grid.AddAlways((int)i);
-            else if (Touchable(c)) grid.Add((int)i, c->m_BodyBox);
-        }
-        grid.Build((int)list.Slots());
-        s_bGridMade[team] = true;
+// The slots of a team's touchable characters, for the outer walk of contact.
+const std::vector<int>& TouchableSlots(int team) {
+    std::vector<int>& slots = s_Touchable[team];
+    if (!s_bTouchableMade[team]) {
+        slots.clear();
+        for (const CharEntry& e : s_Chars[team])
+            if (e.m_bTouchable) slots.push_back(e.m_nSlot);
+        s_bTouchableMade[team] = true;
     }
-    return &grid;
+    return slots;
 }
 
-// Shots of the team by box: all of them, or only those that cancel shots.
-BoxGrid* ShotGrid(const TeamList<Shot>& list, int team, int all) {
-    if (!IsBroadPhaseOn()) return nullptr;
-    if (!s_bGridMade[team]) {
-        s_Grids[team].Clear();
-        s_CancelGrids[team].Clear();
-        for (size_t i = 0; i < list.Slots(); ++i) {
-            const Shot* v = list.At(i);
-            if (!v) continue;
-            s_Grids[team].Add((int)i, BoxOf(v));
-            if (v->m_bCancelShots) s_CancelGrids[team].Add((int)i, BoxOf(v));
-        }
-        s_Grids[team].Build((int)list.Slots());
-        s_CancelGrids[team].Build((int)list.Slots());
-        s_bGridMade[team] = true;
+// The shots on screen, per team in slot order with their boxes, read from their owners' lists in
+// the order of their storage (those off screen are only counted).
+void GatherShotsOnScreen(const std::vector<TeamList<Shot>>& teams, const ShotList* a, const ShotList* b) {
+    static std::vector<ShotEntry> bySlot[TEAM_COUNT];
+    size_t registered = 0, members = 0;
+    for (int t = 0; t < TEAM_COUNT; ++t) {
+        Fit(bySlot[t], teams[(size_t)t].Slots());
+        bySlot[t].assign(teams[(size_t)t].Slots(), ShotEntry{-1, RectD(), 0});
+        members += (size_t)teams[(size_t)t].Count();
     }
-    return all ? &s_Grids[team] : &s_CancelGrids[team];
+    auto gather = [&](const Shot& v) {
+        const int slot = v.m_nTeamSlot;
+        if (slot < 0) return;
+        ++registered;
+        if (!v.m_bOnScreen) return;
+        const int t = v.m_Def.m_nTeam >= 0 && v.m_Def.m_nTeam < TEAM_COUNT ? v.m_Def.m_nTeam : 0;
+        if ((size_t)slot < teams[(size_t)t].Slots() && teams[(size_t)t].At((size_t)slot) == &v)
+            bySlot[t][(size_t)slot] = {slot, BoxOf(&v), v.m_bCancelShots};
+        else --registered;
+    };
+    if (a) a->ForEachStored(gather);
+    if (b) b->ForEachStored(gather);
+    const bool unknown = registered != members;
+    for (int t = 0; t < TEAM_COUNT; ++t) {
+        const TeamList<Shot>& list = teams[(size_t)t];
+        if (unknown)
+            for (size_t i = 0; i < list.Slots(); ++i)
+                if (const Shot* v = list.At(i); v && v->m_bOnScreen) bySlot[t][i] = {(int)i, BoxOf(v), v->m_bCancelShots};
+        s_Shots[t].clear();
+        for (const ShotEntry& e : bySlot[t])
+            if (e.m_nSlot >= 0) s_Shots[t].push_back(e);
+        s_nShotLimit[t] = (int)list.Slots();
+    }
+}
+
+// Shots against shots. Every shot stands still through the phase and none joins it, so the pairs
+// whose boxes meet are found once at its start: each shot that cancels shots asks for the shots
+// of the other teams it touches, and each shot's row keeps the later teams' shots it meets in
+// team and slot order. The phase then walks the plain loops' order over these rows only.
+struct PairTable {
+    std::vector<ShotEntry> m_Shots;    // by team, then slot
+    std::vector<int> m_Team;           // the team of each entry
+    int m_nTeamBegin[TEAM_COUNT + 1];
+    int m_nLimit[TEAM_COUNT];          // the team lists' slots when the table was made
+    std::vector<int> m_RowBegin;       // per entry, into m_Pairs (one more at the end)
+    std::vector<int> m_Pairs;          // entries of the shots met
+    BoxGrid m_All;
+    std::vector<int> m_Found;
+    std::vector<std::pair<int, int>> m_Met;   // (lower team's entry, later team's entry)
+    std::vector<int> m_Fill;
+    std::vector<ShotEntry> m_BySlot[TEAM_COUNT];   // m_nSlot -1: no shot there
+
+    // The shots of the team lists; the owners' lists are read in the order of their storage.
+    void Make(const std::vector<TeamList<Shot>>& teams, const ShotList* a, const ShotList* b) {
+        size_t found[TEAM_COUNT] = {};
+        for (int t = 0; t < TEAM_COUNT; ++t) {
+            Fit(m_BySlot[t], teams[(size_t)t].Slots());
+            m_BySlot[t].assign(teams[(size_t)t].Slots(), ShotEntry{-1, RectD(), 0});
+        }
+        auto gather = [&](const Shot& v) {
+            const int slot = v.m_nTeamSlot;
+            const int t = v.m_Def.m_nTeam >= 0 && v.m_Def.m_nTeam < TEAM_COUNT ? v.m_Def.m_nTeam : 0;
+            if (slot < 0 || (size_t)slot >= teams[(size_t)t].Slots() || teams[(size_t)t].At((size_t)slot) != &v) return;
+            m_BySlot[t][(size_t)slot] = {slot, BoxOf(&v), v.m_bCancelShots};
+            ++found[t];
+        };
+        if (a) a->ForEachStored(gather);
+        if (b) b->ForEachStored(gather);
+        m_Shots.clear();
+        m_Team.clear();
+        m_All.Clear();
+        for (int t = 0; t < TEAM_COUNT; ++t) {
+            const TeamList<Shot>& list = teams[(size_t)t];
+            // A shot of a team list held by neither owner: the list itself is read.
+            if (found[t] != (size_t)list.Count())
+                for (size_t i = 0; i < list.Slots(); ++i)
+                    if (const Shot* v = list.At(i)) m_BySlot[t][i] = {(int)i, BoxOf(v), v->m_bCancelShots};
+            m_nTeamBegin[t] = (int)m_Shots.size();
+            for (const ShotEntry& e : m_BySlot[t]) {
+                if (e.m_nSlot < 0) continue;
+                m_All.Add((int)m_Shots.size(), e.m_Box);
+                m_Shots.push_back(e);
+                m_Team.push_back(t);
+            }
+            m_nLimit[t] = (int)list.Slots();
+        }
+        m_nTeamBegin[TEAM_COUNT] = (int)m_Shots.size();
+        m_All.Build((int)m_Shots.size());
+        // A pair of two shots that cancel is taken from the lower team's shot only. The pairs of
+        // a row come in ascending order: from its own shot's query, or from the queries of later
+        // shots, which run in ascending order.
+        m_Met.clear();
+        for (size_t a = 0; a < m_Shots.size(); ++a) {
+            if (!m_Shots[a].m_bCancel) continue;
+            m_Found.clear();
+            m_All.Query(m_Shots[a].m_Box, m_Found);
+            const int team = m_Team[a];
+            for (const int b : m_Found) {
+                const int other = m_Team[(size_t)b];
+                if (other > team) m_Met.push_back({(int)a, b});
+                else if (other < team && !m_Shots[(size_t)b].m_bCancel) m_Met.push_back({b, (int)a});
+            }
+        }
+        Fit(m_RowBegin, m_Shots.size() + 1);
+        m_RowBegin.assign(m_Shots.size() + 1, 0);
+        for (const auto& m : m_Met) ++m_RowBegin[(size_t)m.first + 1];
+        for (size_t a = 0; a < m_Shots.size(); ++a) m_RowBegin[a + 1] += m_RowBegin[a];
+        Fit(m_Fill, m_Shots.size());
+        m_Fill.assign(m_RowBegin.begin(), m_RowBegin.end() - 1);
+        Fit(m_Pairs, m_Met.size());
+        m_Pairs.resize(m_Met.size());
+        for (const auto& m : m_Met) m_Pairs[(size_t)m_Fill[(size_t)m.first]++] = m.second;
+    }
+    // The part of entry a's row in team k.
+    std::pair<const int*, const int*> Row(int a, int k) const {
+        const int* begin = m_Pairs.data() + m_RowBegin[(size_t)a];
+        const int* end = m_Pairs.data() + m_RowBegin[(size_t)a + 1];
+        begin = std::lower_bound(begin, end, m_nTeamBegin[k]);
+        return {begin, std::lower_bound(begin, end, m_nTeamBegin[k + 1])};
+    }
+};
+PairTable s_Pairs;
+
+// Walks the slots of the outer list as the plain loop does (fn(slot) for each, 0 to go on),
+// with the broad phase only over the slots given (in order) and those that came after them.
+template <class T, class Fn>
+int WalkOuter(const TeamList<T>& list, const std::vector<int>* slots, int limit, Fn&& fn) {
+    if (!slots) {
+        for (size_t i = 0; i < list.Slots(); ++i)
+            if (const int r = fn(i)) return r;
+        return 0;
+    }
+    for (const int slot : *slots)
+        if (const int r = fn((size_t)slot)) return r;
+    for (size_t i = (size_t)limit; i < list.Slots(); ++i)
+        if (const int r = fn(i)) return r;
+    return 0;
 }
 }
 
@@ -97,17 +284,21 @@ ShotList* GameScene::ShotOwnerList(const Shot* shot) {
 
 int GameScene::InteractShotsWithCharacters(int& message) {
     NewPhase();
+    const bool broad = IsBroadPhaseOn();
+    if (broad) {
+        if (!s_bCharactersGathered) GatherCharacters(m_TeamCharacters);
+        GatherShotsOnScreen(m_TeamShots, g_Player.m_lpShotList.get(), &m_lpEnemyShots);
+    }
     for (int i = 0; i < TEAM_COUNT; ++i) {
         TeamList<Shot>& shots = m_TeamShots[(size_t)i];
         if (shots.Empty()) continue;
         for (int j = 0; j < TEAM_COUNT; ++j) {
             TeamList<Character>& characters = m_TeamCharacters[(size_t)j];
             if (j == i || characters.Empty()) continue;
-            for (size_t si = 0; si < shots.Slots(); ++si) {
+            // The shot of the slot, on screen, against the characters of team j.
+            auto shoot = [&](size_t si, const RectD& box) -> int {
                 Shot* s = shots.At(si);
-                if (!s || !s->m_bOnScreen) continue;
                 int remove = 0;
-                const RectD box = BoxOf(s);
                 auto hit = [&](size_t ci) -> int {
                     Character* c = characters.At(ci);
                     if (!c || !c->m_bOnScreen || c->m_bDead) return 0;
@@ -143,9 +334,24 @@ int GameScene::InteractShotsWithCharacters(int& message) {
                     return 0;
                 };
                 const int result =
-                    VisitSlots(characters, DamageGrid(characters, j), s_Slots, [&box] { return box; }, hit);
+                    VisitSlots(characters, CharacterGrid(j, 0), s_Slots, [&box] { return box; }, hit);
                 if (Ends(result)) return result;
                 if (remove) RemoveShot(ShotOwnerList(s), s);
+                return 0;
+            };
+            // Every shot in slot order; with the broad phase only those on screen when the
+            // phase began (and any that came later), without reading the others.
+            size_t si = 0;
+            if (broad) {
+                for (const ShotEntry& e : s_Shots[i])
+                    if (shots.At((size_t)e.m_nSlot))
+                        if (const int r = shoot((size_t)e.m_nSlot, e.m_Box)) return r;
+                si = (size_t)s_nShotLimit[i];
+            }
+            for (; si < shots.Slots(); ++si) {
+                const Shot* s = shots.At(si);
+                if (!s || !s->m_bOnScreen) continue;
+                if (const int r = shoot(si, BoxOf(s))) return r;
             }
         }
     }
@@ -153,27 +359,42 @@ int GameScene::InteractShotsWithCharacters(int& message) {
 }
 
 void GameScene::InteractShotsWithShots() {
-    NewPhase();
+    const bool broad = IsBroadPhaseOn();
+    if (broad) s_Pairs.Make(m_TeamShots, g_Player.m_lpShotList.get(), &m_lpEnemyShots);
     for (int j = 0; j < TEAM_COUNT; ++j) {
         TeamList<Shot>& first = m_TeamShots[(size_t)j];
         for (int k = j + 1; k < TEAM_COUNT && !first.Empty(); ++k) {
             TeamList<Shot>& second = m_TeamShots[(size_t)k];
             if (second.Empty()) continue;
+            // d against the shot of slot vi: shots that cancel shots go when they touch.
+            auto meet = [&](Shot* d, const RectD& box, size_t vi, int& remove) {
+                Shot* v = second.At(vi);
+                if (!v || (!d->m_bCancelShots && !v->m_bCancelShots) || !box.Overlaps(BoxOf(v))) return;
+                if (d->m_bCancelShots) remove = 1;
+                if (v->m_bCancelShots) RemoveShot(ShotOwnerList(v), v);
+            };
+            const bool table = broad && (int)first.Slots() == s_Pairs.m_nLimit[j] &&
+                               (int)second.Slots() == s_Pairs.m_nLimit[k];
+            if (table) {
+                for (int a = s_Pairs.m_nTeamBegin[j]; a < s_Pairs.m_nTeamBegin[j + 1]; ++a) {
+                    const ShotEntry& e = s_Pairs.m_Shots[(size_t)a];
+                    Shot* d = first.At((size_t)e.m_nSlot);
+                    if (!d) continue;
+                    const auto row = s_Pairs.Row(a, k);
+                    if (row.first == row.second) continue;
+                    int remove = 0;
+                    for (const int* b = row.first; b != row.second; ++b)
+                        meet(d, e.m_Box, (size_t)s_Pairs.m_Shots[(size_t)*b].m_nSlot, remove);
+                    if (remove) RemoveShot(ShotOwnerList(d), d);
+                }
+                continue;
+            }
             for (size_t di = 0; di < first.Slots(); ++di) {
                 Shot* d = first.At(di);
                 if (!d) continue;
                 int remove = 0;
                 const RectD box = BoxOf(d);
-                // A shot that cancels none meets only the shots that cancel it.
-                VisitSlots(second, ShotGrid(second, k, d->m_bCancelShots), s_Slots, [&box] { return box; },
-                           [&](size_t vi) {
-                               Shot* v = second.At(vi);
-                               if (!v || (!d->m_bCancelShots && !v->m_bCancelShots) || !box.Overlaps(BoxOf(v)))
-                                   return 0;
-                               if (d->m_bCancelShots) remove = 1;
-                               if (v->m_bCancelShots) RemoveShot(ShotOwnerList(v), v);
-                               return 0;
-                           });
+                for (size_t vi = 0; vi < second.Slots(); ++vi) meet(d, box, vi, remove);
                 if (remove) RemoveShot(ShotOwnerList(d), d);
             }
         }
@@ -187,16 +408,18 @@ void GameScene::InteractShotsWithShots() {
 // tested, so a defeat event that moves the player is seen by the pairs after it.
 int GameScene::InteractCharacters(int& message) {
     NewPhase();
+    const bool broad = IsBroadPhaseOn();
+    if (broad && !s_bCharactersGathered) GatherCharacters(m_TeamCharacters);
     const int spacing = 30 * g_StageHeader.m_nSteps;
     for (int g = 0; g < TEAM_COUNT; ++g) {
         TeamList<Character>& first = CheckedAt(m_TeamCharacters, g);
         for (int k = g + 1; k < TEAM_COUNT; ++k) {
             TeamList<Character>& second = CheckedAt(m_TeamCharacters, k);
             if (first.Empty() || second.Empty()) continue;
-            for (size_t i = 0; i < first.Slots(); ++i) {
+            auto outer = [&](size_t i) -> int {
                 Character* t = first.At(i);
                 // t's state is taken once: defeated in this loop, it still meets the rest.
-                if (!t || !Touchable(t)) continue;
+                if (!t || !Touchable(t)) return 0;
                 // t's box is read anew after every pair: an event may move the player.
                 auto meet = [&](size_t j) -> int {
                     Character* a = second.At(j);
@@ -225,9 +448,14 @@ int GameScene::InteractCharacters(int& message) {
                     if (Ends(result)) return result;
                     return 0;
                 };
-                const int result = VisitSlots(second, BodyGrid(second, k), s_Slots, [t] { return t->m_BodyBox; }, meet);
-                if (Ends(result)) return result;
-            }
+                const int result = VisitSlots(second, CharacterGrid(k, 1), s_Slots, [t] { return t->m_BodyBox; }, meet);
+                return Ends(result) ? result : 0;
+            };
+            // With the broad phase the outer walk reads only the characters that could touch
+            // when the phase began (and any that came later).
+            const int result = broad ? WalkOuter(first, &TouchableSlots(g), s_nCharLimit[g], outer)
+                                     : WalkOuter(first, nullptr, 0, outer);
+            if (result) return result;
         }
     }
     return EVENT_NONE;
