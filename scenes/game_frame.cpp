@@ -77,6 +77,25 @@ int NumPadDir(uint16_t dir) {
 }
 
 int StepBody(GameScene* s);
+
+// A character's visibility: off with its switch, else on screen or not, seen (its group joins
+// the mask) or not.
+void SeeCharacter(GameScene* s, Enemy& e) {
+    if (!s->IsSwitchOn(e.m_dwSwitchMask)) {
+        e.m_bOnScreen = 0;
+        e.m_bSeen = 0;
+    } else {
+        e.m_bOnScreen = e.IsOnScreen();
+        e.m_bSeen = e.CheckVisibleActivation(s->m_dwGroupMask);
+    }
+}
+
+void SeeItemsAndShots(GameScene* s) {
+    for (Item& item : g_Items) item.m_bOnScreen = s->IsSwitchOn(item.m_dwSwitchMask) && item.IsOnScreen();
+    if (g_Player.m_lpShotList)
+        for (Shot& shot : *g_Player.m_lpShotList) shot.m_bOnScreen = shot.IsOnScreen();
+    for (Shot& shot : s->m_lpEnemyShots) shot.m_bOnScreen = shot.IsOnScreen();
+}
 }
 
 int GameScene::RunLogicStep(int32_t input) {
@@ -97,14 +116,22 @@ int StepBody(GameScene* s) {
         s->m_bLatchHeldKeys = 0;
     }
     s->CompactTeamLists();
+    // Hit histories, visibility, contact flags and previous boxes in one walk over the
+    // characters: each touches the character alone (the group mask only gathers bits), so the
+    // result is that of one walk each.
     p.AgeHitHistory();
-    for (Enemy& e : characters) e.AgeHitHistory();
-    s->UpdateVisibility();
+    p.m_bOnScreen = 1;
+    s->m_dwGroupMask = 0;
+    for (Enemy& e : characters) {
+        e.AgeHitHistory();
+        SeeCharacter(s, e);
+        e.ClearContactFlags();
+        e.SavePreviousRect();
+    }
+    SeeItemsAndShots(s);
     p.ClearContactFlags();
-    for (Enemy& e : characters) e.ClearContactFlags();
     p.SavePreviousRect();
     p.SaveFacing();
-    for (Enemy& e : characters) e.SavePreviousRect();
     s->m_ScrollX.Advance();
     s->m_ScrollY.Advance();
     if (!p.m_bDead) {
@@ -128,19 +155,8 @@ int StepBody(GameScene* s) {
 void GameScene::UpdateVisibility() {
     g_Player.m_bOnScreen = 1;
     m_dwGroupMask = 0;
-    for (Enemy& e : *g_lpEnemyList) {
-        if (!IsSwitchOn(e.m_dwSwitchMask)) {
-            e.m_bOnScreen = 0;
-            e.m_bSeen = 0;
-        } else {
-            e.m_bOnScreen = e.IsOnScreen();
-            e.m_bSeen = e.CheckVisibleActivation(m_dwGroupMask);
-        }
-    }
-    for (Item& item : g_Items) item.m_bOnScreen = IsSwitchOn(item.m_dwSwitchMask) && item.IsOnScreen();
-    if (g_Player.m_lpShotList)
-        for (Shot& shot : *g_Player.m_lpShotList) shot.m_bOnScreen = shot.IsOnScreen();
-    for (Shot& shot : m_lpEnemyShots) shot.m_bOnScreen = shot.IsOnScreen();
+    for (Enemy& e : *g_lpEnemyList) SeeCharacter(this, e);
+    SeeItemsAndShots(this);
 }
 
 void GameScene::KillPlayer() {
