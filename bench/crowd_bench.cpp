@@ -1,8 +1,11 @@
 // Crowded stages at the entity limit: logic steps with 1,000, 10,000 and 50,000 characters and
 // as many shots, at hit-check levels 1 and 10, timed one by one with the broad phase and with the
 // plain loops over whole lists (the reference), whose worlds must hash alike after every step.
-// Also the allocations per step, the peak heap of each crowd and a frame of every built-in stage
-// at level 10 in both modes. The summary at the end sets every figure beside its target.
+// Two crowds: as a stage wakes its characters (one in ten always awake, the others while the
+// view shows them), and every character awake at every step. Also the allocations per step, the
+// peak heap of each crowd and a frame of every built-in stage at level 10 in both modes. The
+// summary at the end sets every figure beside its target. Times are the thread's processor
+// time: the machine is shared.
 //
 // The reference runs only as many steps as fit its budget (--reference_budget=SECONDS, 30 by
 // default), estimated from the smaller crowd at the same level; a crowd whose one step would not
@@ -52,7 +55,7 @@ void operator delete(void* p, size_t) noexcept { operator delete(p); }
 namespace {
 
 double g_dReferenceBudget = 30;   // seconds of reference steps per crowd
-constexpr int kWarmFrames = 3;    // frames played before the timing (storage grows there)
+constexpr int kWarmFrames = 10;   // frames played before the timing (storage grows there)
 int g_nTimedSteps = 20;            // --steps=N
 
 // Seconds of this thread's processor time: on a machine shared with other work the wall clock
@@ -73,8 +76,8 @@ std::string LoadAverage() {
     return text;
 }
 
-// About 0.6 characters a cell, twice as wide as high.
-crowd::Spec CrowdSpec(int count, int level) {
+// About 0.6 characters a cell, twice as wide as high; awake: the share always awake, in percent.
+crowd::Spec CrowdSpec(int count, int level, int awake) {
     crowd::Spec spec;
     const double cells = count / 0.6;
     int width = 32;
@@ -88,12 +91,15 @@ crowd::Spec CrowdSpec(int count, int level) {
     spec.seed = 20250 + (uint32_t)count;
     spec.mortal = 0;
     spec.calm = 1;
+    spec.awake = awake;
     return spec;
 }
 
 struct CrowdResult {
-    int count = 0, level = 0;
+    int count = 0, level = 0, awake = 0;
     double broadMs = 0, broadMaxMs = 0, referenceMs = 0;
+    double aloneMs = 0, aloneReferenceMs = 0;   // the interaction and the push-outs alone
+    uint64_t aloneHash = 0;
     int referenceSteps = 0, compared = 0, same = 1;
     double allocsPerStep = 0, peakMB = 0;
     size_t characters = 0, shots = 0;
@@ -104,17 +110,43 @@ std::vector<CrowdResult> g_Crowds;
 
 size_t ShotCount(const GameScene& s) { return s.m_lpEnemyShots.size() + g_Player.m_lpShotList->size(); }
 
+// The collision work of a step alone, timed: the team interaction, then the push-out of every
+// character that the other characters' pass would move (with the solid index open, as there).
+double CollisionAlone(crowd::World& world, uint64_t& hash) {
+    GameScene& s = *world.scene;
+    EnemyList& list = *g_lpEnemyList;
+    const double t0 = Now();
+    s.InteractTeams();
+    {
+        const SolidIndexScope solids(&list);
+        s.PushOutOfBlocks(&g_Player, &list);
+        for (Enemy& e : list)
+            if (!e.m_bDead && e.m_Record.m_nBlockMode != 1 && s.IsSwitchOn(e.m_dwSwitchMask) && e.IsActive(s.m_dwGroupMask))
+                s.PushOutOfBlocks(&e, &list);
+    }
+    const double ms = (Now() - t0) * 1000;
+    hash = HashWorld(&s);
+    return ms;
+}
+
+// The timed steps begin with as many shots in flight as the crowd has characters.
+void TopUpShots(crowd::World& world, const crowd::Spec& spec) {
+    const int missing = spec.shots - (int)ShotCount(*world.scene);
+    if (missing > 0) crowd::SeedShots(*world.scene, spec, missing, 1);
+}
+
 // A step, and the draw pass after the last step of a frame (as the play frame runs them).
 void StepAndDraw(crowd::World& world, long index) {
     world.Step(index);
     if ((index + 1) % g_StageHeader.m_nSteps == 0) world.Draw();
 }
 
-CrowdResult RunCrowd(int count, int level) {
+CrowdResult RunCrowd(int count, int level, int awake) {
     CrowdResult r;
     r.count = count;
     r.level = level;
-    const crowd::Spec spec = CrowdSpec(count, level);
+    r.awake = awake;
+    const crowd::Spec spec = CrowdSpec(count, level, awake);
     std::vector<uint64_t> hashes;
     {
         SetBroadPhase(1);
@@ -125,8 +157,10 @@ CrowdResult RunCrowd(int count, int level) {
         const int perFrame = g_StageHeader.m_nSteps;
         long index = 0;
         for (; index < kWarmFrames * perFrame; ++index) StepAndDraw(world, index);
+        TopUpShots(world, spec);
         r.characters = g_lpEnemyList->size();
         r.shots = ShotCount(*world.scene);
+        r.aloneMs = CollisionAlone(world, r.aloneHash);
         double total = 0;
         long allocs = 0;
         for (int i = 0; i < g_nTimedSteps; ++i, ++index) {
@@ -149,7 +183,7 @@ CrowdResult RunCrowd(int count, int level) {
     // worlds), then the timed steps with the plain loops.
     double estimate = -1;
     for (const CrowdResult& smaller : g_Crowds)
-        if (smaller.level == level && smaller.referenceSteps > 0 && smaller.count < count)
+        if (smaller.level == level && smaller.awake == awake && smaller.referenceSteps > 0 && smaller.count < count)
             estimate = smaller.referenceMs / 1000 * ((double)count / smaller.count) * ((double)count / smaller.count);
     int steps = g_dReferenceBudget > 0 ? g_nTimedSteps : 0;
     if (estimate > 0) {
@@ -168,7 +202,11 @@ CrowdResult RunCrowd(int count, int level) {
         const int perFrame = g_StageHeader.m_nSteps;
         long index = 0;
         for (; index < kWarmFrames * perFrame; ++index) StepAndDraw(world, index);
+        TopUpShots(world, spec);
         SetBroadPhase(0);
+        uint64_t hash = 0;
+        r.aloneReferenceMs = CollisionAlone(world, hash);
+        if (hash != r.aloneHash) r.same = 0;
         double total = 0;
         for (int i = 0; i < steps; ++i, ++index) {
             const double t0 = Now();
@@ -189,12 +227,14 @@ CrowdResult RunCrowd(int count, int level) {
 void Crowd(benchmark::State& state) {
     CrowdResult r;
     for (auto _ : state) {
-        r = RunCrowd((int)state.range(0), (int)state.range(1));
+        r = RunCrowd((int)state.range(0), (int)state.range(1), (int)state.range(2));
         state.SetIterationTime(r.broadMs / 1000);
     }
     state.counters["max_ms"] = r.broadMaxMs;
     state.counters["ref_ms"] = r.referenceMs;
     state.counters["ratio"] = r.referenceMs > 0 ? r.referenceMs / r.broadMs : 0;
+    state.counters["alone_ms"] = r.aloneMs;
+    state.counters["alone_ratio"] = r.aloneReferenceMs > 0 ? r.aloneReferenceMs / r.aloneMs : 0;
     state.counters["same_hash"] = r.compared ? r.same : -1;
     state.counters["allocs/step"] = r.allocsPerStep;
     state.counters["peak_MB"] = r.peakMB;
@@ -302,8 +342,8 @@ void BuiltInStage(benchmark::State& state) {
 
 BENCHMARK(BuiltInStage)->DenseRange(0, 17)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Crowd)
-    ->ArgNames({"characters", "level"})
-    ->ArgsProduct({{1000, 10000, 50000}, {1, 10}})
+    ->ArgNames({"characters", "level", "awake"})
+    ->ArgsProduct({{1000, 10000, 50000}, {1, 10}, {10, 100}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -322,31 +362,66 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     printf("\nload average before: %s, after: %s (15 cores shared)\n", loadBefore.c_str(), LoadAverage().c_str());
+    double worstStage = 0;
     if (!g_Stages.empty()) {
-        printf("\nBuilt-in stages at level 10, logic of a frame (ten steps), target well under 1000 us:\n");
-        printf("  %-6s %10s %12s %14s %8s %6s\n", "stage", "characters", "grid us", "reference us", "ratio", "same");
-        for (const StageResult& s : g_Stages)
-            printf("  %-6s %10zu %12.1f %14.1f %8.2f %6s\n", s.label.c_str(), s.characters, s.broadUs, s.referenceUs,
+        printf("\nBuilt-in stages at level 10, logic of a frame (ten steps), us:\n");
+        printf("  %-6s %10s %10s %12s %8s %6s\n", "stage", "characters", "grid", "reference", "ratio", "same");
+        for (const StageResult& s : g_Stages) {
+            printf("  %-6s %10zu %10.1f %12.1f %8.2f %6s\n", s.label.c_str(), s.characters, s.broadUs, s.referenceUs,
                    s.broadUs > 0 ? s.referenceUs / s.broadUs : 0, s.same ? "yes" : "NO");
+            if (s.broadUs > worstStage) worstStage = s.broadUs;
+        }
     }
     if (!g_Crowds.empty()) {
-        printf("\nCrowds (as many shots as characters at the start), ms a logic step:\n");
-        printf("  %10s %5s %9s %9s %11s %9s %6s %11s %8s %10s %8s\n", "characters", "level", "grid", "grid max",
-               "reference", "ratio", "same", "allocs/step", "peak MB", "shots", "alive");
+        printf("\nCrowds, ms a logic step (as many shots in flight as characters when the timing starts):\n");
+        printf("  %-6s %10s %5s %8s %8s %10s %7s | %8s %10s %7s | %5s %11s %8s %7s %6s\n", "crowd", "characters",
+               "level", "grid", "max", "reference", "ratio", "alone", "reference", "ratio", "same", "allocs/step",
+               "peak MB", "shots", "alive");
         for (const CrowdResult& c : g_Crowds) {
-            char ref[32] = "skipped", ratio[32] = "-";
+            char ref[32] = "skipped", ratio[32] = "-", alone[32] = "skipped", aloneRatio[32] = "-";
             if (c.referenceSteps > 0) {
                 snprintf(ref, sizeof ref, "%.1f", c.referenceMs);
                 snprintf(ratio, sizeof ratio, "%.0f", c.referenceMs / c.broadMs);
+                snprintf(alone, sizeof alone, "%.1f", c.aloneReferenceMs);
+                snprintf(aloneRatio, sizeof aloneRatio, "%.0f", c.aloneReferenceMs / c.aloneMs);
             }
-            printf("  %10zu %5d %9.2f %9.2f %11s %9s %6s %11.1f %8.0f %10zu %8s  %s\n", c.characters, c.level,
-                   c.broadMs, c.broadMaxMs, ref, ratio, c.compared ? (c.same ? "yes" : "NO") : "-", c.allocsPerStep,
-                   c.peakMB, c.shots, c.playerAlive ? "yes" : "no", c.note.c_str());
+            printf("  %-6s %10zu %5d %8.2f %8.2f %10s %7s | %8.2f %10s %7s | %5s %11.2f %8.0f %7zu %6s  %s\n",
+                   c.awake == 100 ? "awake" : "stage", c.characters, c.level, c.broadMs, c.broadMaxMs, ref, ratio,
+                   c.aloneMs, alone, aloneRatio, c.compared ? (c.same ? "yes" : "NO") : "-", c.allocsPerStep, c.peakMB,
+                   c.shots, c.playerAlive ? "yes" : "no", c.note.c_str());
         }
-        printf("\nTargets: a step with 50,000 characters and 50,000 shots at level 1 within 16 ms on one core;\n"
-               "at 10,000 the grid at least 100 times faster than the reference with identical hashes;\n"
-               "no allocation a step in the steady state.\n");
+        printf("  stage: one character in ten always awake, the others while the view shows them; awake: all.\n"
+               "  alone: the team interaction and the push-out of every moving character by themselves, on the\n"
+               "  world as the timing starts.\n");
     }
+    // Every target beside its figure.
+    printf("\nTargets:\n");
+    for (const CrowdResult& c : g_Crowds)
+        if (c.count == 50000 && c.level == 1)
+            printf("  a step with 50,000 characters and 50,000 shots at level 1 within 16 ms: %.2f ms (%s crowd)\n",
+                   c.broadMs, c.awake == 100 ? "awake" : "stage");
+    for (const CrowdResult& c : g_Crowds)
+        if (c.count == 10000) {
+            if (!c.referenceSteps) {
+                printf("  at 10,000 the grid 100 times faster than the reference: reference skipped (%s crowd, level %d)\n",
+                       c.awake == 100 ? "awake" : "stage", c.level);
+                continue;
+            }
+            printf("  at 10,000 the grid 100 times faster than the reference, hashes identical: the collision work %.0f "
+                   "times, the whole step %.0f times, %s (%s crowd, level %d)\n",
+                   c.aloneReferenceMs / c.aloneMs, c.referenceMs / c.broadMs, c.same ? "identical" : "DIFFERENT",
+                   c.awake == 100 ? "awake" : "stage", c.level);
+        }
+    if (!g_Stages.empty())
+        printf("  a frame of ten logic steps of a built-in stage well under 1 ms: at most %.0f us\n", worstStage);
+    double allocs = 0, peak = 0;
+    for (const CrowdResult& c : g_Crowds) {
+        if (c.allocsPerStep > allocs) allocs = c.allocsPerStep;
+        if (c.count == 50000 && c.peakMB > peak) peak = c.peakMB;
+    }
+    if (!g_Crowds.empty())
+        printf("  no allocation a step in the steady state: at most %.2f a step; peak heap at the limit %.0f MB\n", allocs,
+               peak);
     struct rusage usage;
     if (getrusage(RUSAGE_SELF, &usage) == 0) printf("peak resident memory of the run: %.0f MB\n", usage.ru_maxrss / 1024.0);
     return 0;

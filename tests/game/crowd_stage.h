@@ -35,6 +35,9 @@ struct Spec {
     // no deadly cells, and the player keeps its place (jumping, firing, swinging), so that it
     // lives through a long run.
     int calm = 0;
+    // Characters awake at every step, in percent; the others wake while the view shows them,
+    // as a stage's characters do by default.
+    int awake = 100;
 };
 
 // A small deterministic generator (the same numbers on every build and library).
@@ -294,6 +297,7 @@ inline void BuildStage(const Spec& spec) {
             a.m_nInterval = (int8_t)rnd.Range(3, 10);
             a.m_nCount = (int8_t)rnd.Range(1, 2);
         }
+        if (!rnd.Chance(spec.awake)) r.m_nGroup = 0;
         r.m_nCloneCount = (int8_t)spec.clones;
         r.m_nCloneSpeed = 1;
         if (rnd.Chance(25)) EventItem(c.m_Item, rnd, spec);
@@ -301,16 +305,17 @@ inline void BuildStage(const Spec& spec) {
     }
 }
 
-// Shots already flying at the start: every team, movement, penetration and drop, fired by the
-// player or by a character; each heads for the view so that the game keeps it.
-inline void SeedShots(GameScene& scene, const Spec& spec) {
-    Random rnd(spec.seed * 7919u + 17u);
+// Shots flying: every team, movement, penetration and drop, fired by the player or by a
+// character; each heads for the view so that the game keeps it. A later call with another
+// round adds shots elsewhere.
+inline void SeedShots(GameScene& scene, const Spec& spec, int count, uint32_t round = 0) {
+    Random rnd(spec.seed * 7919u + 17u + round * 104729u);
     std::vector<Enemy*> shooters;
     for (Enemy& e : *g_lpEnemyList) shooters.push_back(&e);
     const double viewX = scene.m_ScrollX.m_dPos + 320, viewY = scene.m_ScrollY.m_dPos + 240;
     const double x0 = scene.m_ScrollX.m_nStageStart, y0 = scene.m_ScrollY.m_nStageStart;
     const double x1 = scene.m_ScrollX.m_nStageEnd - 40, y1 = scene.m_ScrollY.m_nStageEnd - 40;
-    for (int i = 0; i < spec.shots; ++i) {
+    for (int i = 0; i < count; ++i) {
         const bool players = shooters.empty() || rnd.Chance(25);
         Character* shooter = players ? static_cast<Character*>(&g_Player) : shooters[(size_t)rnd.Below((int)shooters.size())];
         ShotDefinition d{};
@@ -366,7 +371,7 @@ struct World {
         scene->m_nFps = 60;
         scene->SetStage(g_StageHeader, g_StageCells, &g_lpEnemyList, g_Items);
         scene->m_nState = GAMESTATE_PLAY;
-        SeedShots(*scene, spec);
+        SeedShots(*scene, spec, spec.shots);
     }
     ~World() {
         g_lpGameScene = nullptr;
