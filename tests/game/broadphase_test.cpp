@@ -164,7 +164,8 @@ void Onto(Enemy& e, const GameObject& o, double dx = 0) {
     e.AfterMoveY();
 }
 
-// Each scene runs the interaction or a step and tells whether the later pair met the change.
+// Each scene runs the interaction, a step or a push-out and tells whether the pair the plain
+// loops would meet was met.
 bool WarpIntoALaterShot(World& w) {
     KeepPlayer();
     Still(6, 5, 2, 1);
@@ -262,9 +263,58 @@ bool ShowASolidUnderALaterWalker(World& w) {
     w.Steps(1);
     return w.scene->IsSwitchOn(1) && g_lpEnemyList->size() == 2 && Nth(1).m_bDead;
 }
+
+// A block put at the end of the list behind the solid index's back (not by a spawn) is met by
+// the push-out of the walker it covers.
+bool AddASolidBehindTheIndex(World& w) {
+    KeepPlayer();
+    World::Floor(14);
+    Char(9, 13);
+    w.Start();
+    const SolidIndexScope solids(g_lpEnemyList);
+    CharacterRecord record = Lift(20, 3);
+    Enemy block;
+    block.Init(w.scene->m_nCharacterSerial++, &record, nullptr);
+    block.PlaceAtCell(9, 13);
+    g_lpEnemyList->PushBack(block);
+    return w.scene->PushOutOfBlocks(&Nth(0), g_lpEnemyList) == EVENT_DEATH;
+}
+
+// The team lists hold a character and a shot that no object list holds: they still meet, and
+// the shot, cancelling shots, takes a listed shot of a later team with it.
+bool MeetObjectsOutsideTheLists(World& w) {
+    w.Start();
+    EnemyList outside;
+    ShotList outsideShots;
+    CharacterRecord record = Still(20, 3, 2, 5);
+    World::Cell(20, 3).m_Character = CharacterRecord{};
+    Enemy e;
+    e.Init(9999, &record, nullptr);
+    e.PlaceAtCell(10, 5);
+    Enemy* c = outside.PushBack(e);
+    c->m_bOnScreen = 1;
+    w.scene->m_TeamCharacters[2].Add(c);
+    Shot* s = AddShotAt(w, 3, c->m_dX, c->m_dY, 2);
+    s->m_Def.m_nPenetration = 0;
+    Shot copy(*s);
+    copy.m_bCancelShots = 1;
+    w.scene->RemoveShot(&w.scene->m_lpEnemyShots, s);
+    Shot* mine = outsideShots.PushBack(copy);
+    mine->m_bOnScreen = 1;
+    w.scene->m_TeamShots[3].Add(mine);
+    Shot* listed = AddShotAt(w, 4, c->m_dX + 4, c->m_dY + 4, 0);
+    listed->m_bOnScreen = 1;
+    w.scene->UpdateVisibility();
+    c->m_bOnScreen = mine->m_bOnScreen = 1;
+    w.scene->InteractTeams();
+    const bool met = c->m_nHp == 3 && w.scene->m_lpEnemyShots.empty();
+    w.scene->m_TeamCharacters[2].Remove(c);
+    w.scene->m_TeamShots[3].Remove(mine);
+    return met;
+}
 }  // namespace
 
-TEST(BroadPhase, LaterPairsMeetWhatChangedInTheMiddleOfAPhase) {
+TEST(BroadPhase, PairsMeetWhatChangedInTheMiddleOfAPhaseAndWhatTheListsHold) {
     const struct {
         const char* what;
         bool (*scene)(World&);
@@ -275,6 +325,8 @@ TEST(BroadPhase, LaterPairsMeetWhatChangedInTheMiddleOfAPhase) {
         {"a contact defeat warps the player onto a later character of a lower team", WarpUnderALaterCharacter},
         {"a solid summoned in the pass pushes a later walker", SummonASolidOntoALaterWalker},
         {"a solid switched on in the pass pushes a later walker", ShowASolidUnderALaterWalker},
+        {"a solid added behind the index's back is met", AddASolidBehindTheIndex},
+        {"objects the team lists hold outside the object lists meet", MeetObjectsOutsideTheLists},
     };
     for (const auto& c : cases) {
         uint64_t hashes[2];
