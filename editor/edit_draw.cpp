@@ -121,6 +121,32 @@ void EditorScene::DrawEditPage(SD* lpSD) {
 
 // ---- the view ----
 
+namespace {
+
+// One tile of the half-size background along an axis: its source start and length and its
+// length on screen. The first tile starts at the view's offset, capped at cap pixels; every
+// tile stops at the view's end.
+struct TileSpan {
+    int nSrc, nSrcLen, nDst;
+};
+TileSpan BackgroundTile(bool first, int offset, int size, int pos, int end, int cap) {
+    TileSpan t{0, size, size / 2};
+    if (first) {
+        t = {offset, size - offset, (size - offset) / 2};
+        if (t.nDst > cap) {
+            t.nDst = cap;
+            t.nSrcLen = 2 * cap;
+        }
+    }
+    if (pos + t.nDst > end) {
+        t.nDst = end - pos;
+        t.nSrcLen = 2 * t.nDst;
+    }
+    return t;
+}
+
+}  // namespace
+
 void EditorScene::DrawViewBackground(SD* lpSD) {
     SD* back = Surface(BMP_BACKGROUND);
     const int w = back->nWidth, h = back->nHeight;
@@ -129,40 +155,14 @@ void EditorScene::DrawViewBackground(SD* lpSD) {
     const int ox = (int)((32LL * m_nViewX) % w), oy = (int)((32LL * m_nViewY) % h);
     int y = 112;
     for (int row = 0; row < 1000 && y < 352; ++row) {
-        int sy = 0, sh = h, dh = h / 2;
-        if (row == 0) {
-            sy = oy;
-            sh = h - oy;
-            dh = sh / 2;
-            if (dh > 240) {
-                dh = 240;
-                sh = 480;
-            }
-        }
-        if (y + dh > 352) {
-            dh = 352 - y;
-            sh = 2 * dh;
-        }
+        const TileSpan v = BackgroundTile(row == 0, oy, h, y, 352, 240);
         int x = 32;
         for (int column = 0; column < 1000 && x < 352; ++column) {
-            int sx = 0, sw = w, dw = w / 2;
-            if (column == 0) {
-                sx = ox;
-                sw = w - ox;
-                dw = sw / 2;
-                if (dw > 320) {
-                    dw = 320;
-                    sw = 640;
-                }
-            }
-            if (x + dw > 352) {
-                dw = 352 - x;
-                sw = 2 * dw;
-            }
-            if (dw > 0 && dh > 0) DDBlt(lpSD, x, y, dw, dh, back, sx, sy, sw, sh, BLT_COPY);
-            x += dw > 0 ? dw : 1;
+            const TileSpan u = BackgroundTile(column == 0, ox, w, x, 352, 320);
+            if (u.nDst > 0 && v.nDst > 0) DDBlt(lpSD, x, y, u.nDst, v.nDst, back, u.nSrc, v.nSrc, u.nSrcLen, v.nSrcLen, BLT_COPY);
+            x += u.nDst > 0 ? u.nDst : 1;
         }
-        y += dh > 0 ? dh : 1;
+        y += v.nDst > 0 ? v.nDst : 1;
     }
 }
 

@@ -183,35 +183,37 @@ int GameScene::HitMapBottom(Character* o) {
     }
 }
 
+namespace {
+
+// Both sides of one axis: a colliding flyer tests the side ahead, then the one behind, and is
+// stopped by neither; any other object tests the side it moves to first, and a deadly cell
+// there ends the test.
+int HitMapSides(GameScene* scene, Character* o, bool bForward, int (GameScene::*pfnAhead)(Character*),
+                int (GameScene::*pfnBehind)(Character*)) {
+    if (CollidingFlyer(o)) {
+        const int a = (scene->*pfnAhead)(o);
+        const int b = (scene->*pfnBehind)(o);
+        return (a == FATAL || b == FATAL) ? FATAL : 0;
+    }
+    if (bForward) {
+        const int a = (scene->*pfnAhead)(o);
+        return a == FATAL ? a : (scene->*pfnBehind)(o);
+    }
+    const int b = (scene->*pfnBehind)(o);
+    return b == FATAL ? b : (scene->*pfnAhead)(o);
+}
+
+}  // namespace
+
 int GameScene::HitMapX(Character* o) {
     if (PassesThrough(o)) return 0;
-    if (CollidingFlyer(o)) {
-        const int r = HitMapRight(o);
-        const int l = HitMapLeft(o);
-        return (r == FATAL || l == FATAL) ? FATAL : 0;
-    }
-    if (o->m_dVX > 0) {
-        const int r = HitMapRight(o);
-        return r == FATAL ? r : HitMapLeft(o);
-    }
-    const int l = HitMapLeft(o);
-    return l == FATAL ? l : HitMapRight(o);
+    return HitMapSides(this, o, o->m_dVX > 0, &GameScene::HitMapRight, &GameScene::HitMapLeft);
 }
 
 int GameScene::HitMapY(Character* o) {
     if (PassesThrough(o)) return 0;
     o->m_lpFootCell = nullptr;
-    if (CollidingFlyer(o)) {
-        const int b = HitMapBottom(o);
-        const int t = HitMapTop(o);
-        return (b == FATAL || t == FATAL) ? FATAL : 0;
-    }
-    if (o->m_dVY > 0) {
-        const int b = HitMapBottom(o);
-        return b == FATAL ? b : HitMapTop(o);
-    }
-    const int t = HitMapTop(o);
-    return t == FATAL ? t : HitMapBottom(o);
+    return HitMapSides(this, o, o->m_dVY > 0, &GameScene::HitMapBottom, &GameScene::HitMapTop);
 }
 
 int GameScene::RecheckMapX(Character* o) {

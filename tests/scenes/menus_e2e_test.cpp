@@ -106,6 +106,7 @@ void RunSteps(const std::vector<Step>& steps, const Pictures& pic, int maxFrames
         [&](int frame) {
             if (releaseAt == frame) KeyUp(releaseKey);
             if (releaseAt >= frame) return;
+            if (g_StageLoader.IsBusy()) return;   // the loader's wait, not a frame of the menu
             if (!pending.empty()) {
                 releaseKey = pending.front();
                 pending.erase(pending.begin());
@@ -214,31 +215,7 @@ TEST(Menus, UserStageNamesThroughTheChooserAndTheLoader) {
          },
          {VK_ESCAPE}},
     };
-    size_t step = 0;
-    std::vector<int> pending;
-    int releaseAt = -1, releaseKey = 0;
-    int rc = RunGame(
-        [&](int frame) {
-            if (releaseAt == frame) KeyUp(releaseKey);
-            if (releaseAt >= frame) return;
-            if (g_StageLoader.IsBusy()) return;   // the loader's wait, not a frame of the menu
-            if (!pending.empty()) {
-                releaseKey = pending.front();
-                pending.erase(pending.begin());
-                KeyDown(releaseKey);
-                releaseAt = frame + 1;
-                return;
-            }
-            if (step >= steps.size()) return;
-            std::vector<uint32_t> sc = Screen();
-            if (Classify(sc, pic) != steps[step].wait) return;
-            if (steps[step].check) steps[step].check(sc);
-            pending = steps[step].keys;
-            ++step;
-        },
-        2000);
-    EXPECT_EQ(0, rc);
-    EXPECT_EQ(steps.size(), step) << "stopped waiting at step " << step;
+    RunSteps(steps, pic, 2000);
 
     ASSERT_EQ(3, PFileDlg_RecordCount());
     EXPECT_EQ(2, PFileDlg_Record(0)->refused);
