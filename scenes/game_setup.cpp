@@ -10,8 +10,11 @@
 #include "shell/trace.h"
 #include "graphics/dd.h"
 #include "platform/p_window.h"
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 std::vector<BlockRecord> g_MapCells;
 
@@ -53,10 +56,22 @@ void GameScene::SetupStageObjects(const StageHeader& h, StageCells& cells, Enemy
 
 void GameScene::SetupRidingLinks(const StageHeader& h, const StageCells& cells, EnemyList* characters) {
     const int w = h.m_nWidth;
-    auto findAt = [characters](int mapColumn, int mapRow) -> Enemy* {
-        for (Enemy& e : *characters)
-            if (e.m_Cells.m_nLeft == mapColumn && e.m_Cells.m_nTop == mapRow) return &e;
-        return nullptr;
+    // The first character in list order whose box starts at a map cell: the characters sorted
+    // by their top-left cell, list order kept among those of one cell.
+    struct Place {
+        long long m_nKey;
+        Enemy* m_lpCharacter;
+    };
+    auto key = [](int mapColumn, int mapRow) { return ((long long)mapRow << 32) + (long long)(uint32_t)mapColumn; };
+    std::vector<Place> places;
+    places.reserve(characters->size());
+    for (Enemy& e : *characters) places.push_back({key(e.m_Cells.m_nLeft, e.m_Cells.m_nTop), &e});
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.m_nKey < b.m_nKey; });
+    auto findAt = [&](int mapColumn, int mapRow) -> Enemy* {
+        const long long k = key(mapColumn, mapRow);
+        const auto it = std::lower_bound(places.begin(), places.end(), k,
+                                         [](const Place& p, long long v) { return p.m_nKey < v; });
+        return it != places.end() && it->m_nKey == k ? it->m_lpCharacter : nullptr;
     };
     for (int row = 0; row + 1 < h.m_nHeight; ++row)
         for (int column = 0; column < w; ++column) {
