@@ -37,10 +37,10 @@ int JumpHoldLimit(double jumpSpeed) {
 }
 
 Character::Character()
-    : m_dKnockVX(0), m_dKnockVY(0), m_bKnockBack(0), m_dLastKnockVY(0), m_bAirborne(0), m_bFalling(0), m_bRising(0),
-      m_bCeilingLatch(0), m_nAirSteps(0), m_lpFootCell(nullptr), m_bDead(0), m_nVanishCount(0), m_bHitLeft(0),
-      m_bHitRight(0), m_bHitTop(0), m_bHitBottom(0), m_bTurnRequest(0), m_bRiding(0), m_nRideSerial(0), m_nHp(0),
-      m_nHpBarTime(0), m_dHpBarChange(0), m_dHpBarStep(0), m_nHpBarLength(0), m_lpHitHistory(nullptr),
+    : m_bDead(0), m_bAirborne(0), m_bRising(0), m_bHitLeft(0), m_bHitRight(0), m_bHitTop(0), m_bHitBottom(0),
+      m_lpHitHistory(nullptr), m_dKnockVX(0), m_dKnockVY(0), m_bKnockBack(0), m_dLastKnockVY(0), m_bFalling(0),
+      m_bCeilingLatch(0), m_nAirSteps(0), m_lpFootCell(nullptr), m_nVanishCount(0), m_bTurnRequest(0), m_bRiding(0),
+      m_nRideSerial(0), m_nHp(0), m_nHpBarTime(0), m_dHpBarChange(0), m_dHpBarStep(0), m_nHpBarLength(0),
       m_bTransparent(0), m_bHidden(0), m_BodyOffset{}, m_BaseBodyOffset{}, m_DamageOffset{}, m_BaseDamageOffset{} {
     memset(&m_Record, 0, sizeof m_Record);
 }

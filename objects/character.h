@@ -34,31 +34,33 @@ public:
     virtual void ReservedHook(int a, int b, int c);
     virtual int ReservedQuery(int a, int b, int c);
 
+    // What the walks over all characters read comes first (two cache lines with the record's
+    // first bytes).
+    int m_bDead;
+    int m_bAirborne;
+    int m_bRising;
+    int m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom;
+    // Owned; none until CreateHitHistory. A copy never shares it.
+    HitHistory* m_lpHitHistory;
+    RectD m_PrevRect;
+    CharacterRecord m_Record;
     double m_dKnockVX, m_dKnockVY;
     int m_bKnockBack;
     double m_dLastKnockVY;
-    int m_bAirborne;
     int m_bFalling;
-    int m_bRising;
     int m_bCeilingLatch;
     int m_nAirSteps;
     BlockRecord* m_lpFootCell;
-    int m_bDead;
     int m_nVanishCount;
-    int m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom;
     int m_bTurnRequest;
     int m_bRiding;
     int m_nRideSerial;
     RectD m_RideRect;
-    RectD m_PrevRect;
-    CharacterRecord m_Record;
     int m_nHp;
     int m_nHpBarTime;
     double m_dHpBarChange;
     double m_dHpBarStep;
     int m_nHpBarLength;
-    // Owned; none until CreateHitHistory. A copy never shares it.
-    HitHistory* m_lpHitHistory;
     int m_bTransparent;
     int m_bHidden;
     RectD m_BodyBox;

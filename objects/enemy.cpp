@@ -35,10 +35,10 @@ AnimFrame* g_EnemyAnimTable[3] = {s_Fly, s_Walk, s_Attack};
 }
 
 Enemy::Enemy()
-    : m_nPatternFlag(0), m_dwSwitchMask(0), m_dwGroupBit(0), m_nActivateRule(0), m_bSkipViewX(0), m_bSkipViewY(0),
-      m_bSeen(0), m_dStepSpeed(0), m_dStepSubSpeed(0), m_nPatternCount(0), m_nStartLatch(0), m_nStartRange(0),
-      m_nStartCond(0), m_nPatternLimit(0), m_nCircleSignX(1), m_nCircleSignY(1), m_dChargeVX(0), m_dChargeVY(0),
-      m_bActivatedOnce(0), m_bJumpedOnce(0), m_lpActions(nullptr) {}
+    : m_dwSwitchMask(0), m_dwGroupBit(0), m_nActivateRule(0), m_bSkipViewX(0), m_bSkipViewY(0), m_bSeen(0),
+      m_bActivatedOnce(0), m_nPatternFlag(0), m_dStepSpeed(0), m_dStepSubSpeed(0), m_nPatternCount(0),
+      m_nStartLatch(0), m_nStartRange(0), m_nStartCond(0), m_nPatternLimit(0), m_nCircleSignX(1), m_nCircleSignY(1),
+      m_dChargeVX(0), m_dChargeVY(0), m_bJumpedOnce(0), m_lpActions(nullptr) {}
 
 Enemy::Enemy(const Enemy& from) : Character(from), m_DefeatItem(from.m_DefeatItem), m_lpActions(nullptr) {
     CopyEnemyFields(from);

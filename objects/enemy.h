@@ -33,14 +33,16 @@ public:
     int ApplyVelocityX() override;
     int ApplyVelocityY() override;
 
-    int m_nPatternFlag;
-    Item m_DefeatItem;
+    // What the walks over all characters read comes first, in one cache line.
     uint32_t m_dwSwitchMask;
     uint32_t m_dwGroupBit;
     int m_nActivateRule;
     int m_bSkipViewX;
     int m_bSkipViewY;
     int m_bSeen;
+    int m_bActivatedOnce;
+    int m_nPatternFlag;
+    Item m_DefeatItem;
     double m_dStepSpeed;
     double m_dStepSubSpeed;
     int m_nPatternCount;
@@ -52,7 +54,6 @@ public:
     int m_nCircleSignY;
     double m_dChargeVX;
     double m_dChargeVY;
-    int m_bActivatedOnce;
     int m_bJumpedOnce;
     // Owned; none until BuildActionList. A copy starts without one.
     ActionList* m_lpActions;

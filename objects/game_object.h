@@ -52,11 +52,16 @@ public:
     virtual ~GameObject();
     virtual void CopyBase(const GameObject& from);
 
+    // What every walk over a whole list reads comes first, in the object's first cache line.
     int m_nOwnerKind;
     int m_nTeam;
     int m_nSerial;
+    // Position in the game scene's team list that holds the object, -1 for none. Never copied.
+    int m_nTeamSlot;
     double m_dX, m_dY;
     double m_dRight, m_dBottom;
+    int m_bFlying;
+    int m_bOnScreen;
     CellRect m_Cells;
     int m_nGraphic;
     AnimCounter m_Anim;
@@ -71,12 +76,8 @@ public:
     int m_nBoxWidth, m_nBoxHeight;
     int m_nBaseBoxWidth, m_nBaseBoxHeight;
     int m_bFacingRight;
-    int m_bFlying;
     uint8_t m_byFlightCollision;
-    int m_bOnScreen;
     int m_nPhase;
-    // Position in the game scene's team list that holds the object, -1 for none. Never copied.
-    int m_nTeamSlot;
 
     GameObject();
     GameObject(const GameObject& from);
