@@ -213,6 +213,26 @@ public:
         for (size_t slot = 0; slot < m_Links.size(); ++slot)
             if (m_Links[slot].m_nPrev != kFreeSlot) fn(*At((int)slot));
     }
+    // The same walk over elements that fn may change, which warms the cache ahead of it: far(obj)
+    // is called some slots before fn reaches obj, near(obj) half as many (to fetch what far's
+    // lines point to). The walk is bound by memory latency, not by work.
+    template <class Fn, class Far, class Near>
+    void ForEachStored(Fn&& fn, Far&& far, Near&& near) {
+        enum { kFar = 8, kNear = 4 };
+        const size_t n = m_Links.size();
+        for (size_t slot = 0; slot < n; ++slot) {
+            if (slot + kFar < n && m_Links[slot + kFar].m_nPrev != kFreeSlot) far(*At((int)(slot + kFar)));
+            if (slot + kNear < n && m_Links[slot + kNear].m_nPrev != kFreeSlot) near(*At((int)(slot + kNear)));
+            if (m_Links[slot].m_nPrev != kFreeSlot) fn(*At((int)slot));
+        }
+    }
+    // The element n places after the iterator's (null past the end): a walk in list order warms
+    // the cache with it, since the list's order is not that of the storage.
+    const T* Ahead(const_iterator it, int n) const {
+        int slot = it.m_nSlot;
+        for (int k = 0; k < n && slot >= 0; ++k) slot = m_Links[(size_t)slot].m_nNext;
+        return slot >= 0 ? At(slot) : nullptr;
+    }
     // Destroys every element; the slots stay for the next ones.
     void Clear() {
         while (m_nHead >= 0) Erase(iterator(this, m_nHead));

@@ -122,12 +122,24 @@ int StepBody(GameScene* s) {
     p.AgeHitHistory();
     p.m_bOnScreen = 1;
     s->m_dwGroupMask = 0;
-    for (Enemy& e : characters) {
-        e.AgeHitHistory();
-        SeeCharacter(s, e);
-        e.ClearContactFlags();
-        e.SavePreviousRect();
-    }
+    characters.ForEachStored(
+        [s](Enemy& e) {
+            e.AgeHitHistory();
+            SeeCharacter(s, e);
+            e.ClearContactFlags();
+            e.SavePreviousRect();
+        },
+        [](const Enemy& e) {
+            __builtin_prefetch(&e.m_dX, 1);
+            __builtin_prefetch(&e.m_bOnScreen, 1);
+            __builtin_prefetch(&e.m_bHitLeft, 1);
+            __builtin_prefetch(&e.m_PrevRect, 1);
+            __builtin_prefetch(&e.m_lpHitHistory);
+            __builtin_prefetch(&e.m_dwSwitchMask, 1);
+        },
+        [](const Enemy& e) {
+            if (e.m_lpHitHistory) __builtin_prefetch(e.m_lpHitHistory);
+        });
     SeeItemsAndShots(s);
     p.ClearContactFlags();
     p.SavePreviousRect();

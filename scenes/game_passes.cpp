@@ -3,6 +3,29 @@
 #include "sound/ds.h"
 #include <iterator>
 
+namespace {
+// How far ahead in list order a pass warms the cache.
+constexpr int kAhead = 8;
+
+// The parts of a character that decide whether it takes part in a pass (most are not block
+// characters: the block pass reads no more of them).
+void PrefetchActivity(const Enemy* e, int blocks) {
+    if (!e) return;
+    __builtin_prefetch(&e->m_bDead);
+    __builtin_prefetch(&e->m_Record.m_nBlockMode);
+    if (blocks) return;
+    __builtin_prefetch(&e->m_bFlying);
+    __builtin_prefetch(&e->m_dwSwitchMask);
+    __builtin_prefetch(&e->m_bActivatedOnce);
+}
+
+void PrefetchShot(const Shot* s) {
+    if (!s) return;
+    const char* p = reinterpret_cast<const char*>(s);
+    for (size_t at = 0; at < sizeof(Shot); at += 64) __builtin_prefetch(p + at, 1);
+}
+}
+
 // One pass over the characters that take part in this step: the block characters first (the
 // player then resolves against their new places), all others after the player. Each moves on
 // both axes and meets the map and the solid characters; what it ran into is settled at the end:
@@ -10,6 +33,7 @@
 int GameScene::RunCharacterPass(int blocks) {
     EnemyList& list = *g_lpEnemyList;
     for (auto it = list.begin(); it != list.end();) {
+        PrefetchActivity(list.Ahead(it, kAhead), blocks);
         Enemy& e = *it;
         const bool block = e.m_Record.m_nBlockMode == 1;
         if (e.m_bDead || block != (blocks != 0) || !IsSwitchOn(e.m_dwSwitchMask) || !e.IsActive(m_dwGroupMask)) {
@@ -63,6 +87,7 @@ int GameScene::RunCharacterPass(int blocks) {
 void GameScene::RunShotPass(ShotList* list, int playerShots) {
     if (!list) return;
     for (auto it = list->begin(); it != list->end();) {
+        PrefetchShot(list->Ahead(it, kAhead));
         Shot& s = *it;
         bool remove = s.Move(&g_Player) != 0;
         if (!remove) {
