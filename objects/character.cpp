@@ -210,9 +210,16 @@ void Character::StartJump(double speed) {
     m_bRiding = 0;
 }
 
-void Character::ClearContactFlags() { m_bHitLeft = m_bHitRight = m_bHitTop = m_bHitBottom = 0; }
+// Both run for every character every step: what is already so is not written again, so that the
+// cache lines of the characters that did not move stay clean.
+void Character::ClearContactFlags() {
+    if (m_bHitLeft | m_bHitRight | m_bHitTop | m_bHitBottom) m_bHitLeft = m_bHitRight = m_bHitTop = m_bHitBottom = 0;
+}
 
-void Character::SavePreviousRect() { m_PrevRect = RectD(m_dX, m_dY, m_dRight, m_dBottom); }
+void Character::SavePreviousRect() {
+    const RectD now(m_dX, m_dY, m_dRight, m_dBottom);
+    if (memcmp(&m_PrevRect, &now, sizeof now) != 0) m_PrevRect = now;
+}
 
 void Character::RestorePreviousRect() {
     m_dX = m_PrevRect.m_dLeft;

@@ -218,13 +218,11 @@ public:
     // lines point to). The walk is bound by memory latency, not by work.
     template <class Fn, class Far, class Near>
     void ForEachStored(Fn&& fn, Far&& far, Near&& near) {
-        enum { kFar = 8, kNear = 4 };
-        const size_t n = m_Links.size();
-        for (size_t slot = 0; slot < n; ++slot) {
-            if (slot + kFar < n && m_Links[slot + kFar].m_nPrev != kFreeSlot) far(*At((int)(slot + kFar)));
-            if (slot + kNear < n && m_Links[slot + kNear].m_nPrev != kFreeSlot) near(*At((int)(slot + kNear)));
-            if (m_Links[slot].m_nPrev != kFreeSlot) fn(*At((int)slot));
-        }
+        WalkStored(*this, fn, far, near);
+    }
+    template <class Fn, class Far, class Near>
+    void ForEachStored(Fn&& fn, Far&& far, Near&& near) const {
+        WalkStored(*this, fn, far, near);
     }
     // The element n places after the iterator's (null past the end): a walk in list order warms
     // the cache with it, since the list's order is not that of the storage.
@@ -241,6 +239,16 @@ public:
 
 private:
     T* At(int slot) const { return m_Blocks[(size_t)slot / kBlock] + (size_t)slot % kBlock; }
+    template <class List, class Fn, class Far, class Near>
+    static void WalkStored(List& list, Fn& fn, Far& far, Near& near) {
+        enum { kFar = 8, kNear = 4 };
+        const size_t n = list.m_Links.size();
+        for (size_t slot = 0; slot < n; ++slot) {
+            if (slot + kFar < n && list.m_Links[slot + kFar].m_nPrev != kFreeSlot) far(*list.At((int)(slot + kFar)));
+            if (slot + kNear < n && list.m_Links[slot + kNear].m_nPrev != kFreeSlot) near(*list.At((int)(slot + kNear)));
+            if (list.m_Links[slot].m_nPrev != kFreeSlot) fn(*list.At((int)slot));
+        }
+    }
     void AddBlock() {
         T* block = static_cast<T*>(::operator new(sizeof(T) * kBlock));
         m_Blocks.push_back(block);

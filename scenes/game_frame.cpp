@@ -80,14 +80,15 @@ int StepBody(GameScene* s);
 
 // A character's visibility: off with its switch, else on screen or not, seen (its group joins
 // the mask) or not.
+// Flags already so are not written again (most characters stay off screen).
 void SeeCharacter(GameScene* s, Enemy& e) {
-    if (!s->IsSwitchOn(e.m_dwSwitchMask)) {
-        e.m_bOnScreen = 0;
-        e.m_bSeen = 0;
-    } else {
-        e.m_bOnScreen = e.IsOnScreen();
-        e.m_bSeen = e.CheckVisibleActivation(s->m_dwGroupMask);
+    int onScreen = 0, seen = 0;
+    if (s->IsSwitchOn(e.m_dwSwitchMask)) {
+        onScreen = e.IsOnScreen();
+        seen = e.CheckVisibleActivation(s->m_dwGroupMask);
     }
+    if (e.m_bOnScreen != onScreen) e.m_bOnScreen = onScreen;
+    if (e.m_bSeen != seen) e.m_bSeen = seen;
 }
 
 void SeeItemsAndShots(GameScene* s) {

@@ -93,7 +93,14 @@ void GatherCharacters(const std::vector<TeamList<Character>>& teams) {
         if ((size_t)slot < teams[(size_t)t].Slots() && teams[(size_t)t].At((size_t)slot) == &c) take(c, (size_t)slot, t);
         else --registered;
     };
-    if (g_lpEnemyList) g_lpEnemyList->ForEachStored(gather);
+    if (g_lpEnemyList)
+        g_lpEnemyList->ForEachStored(
+            [&](const Enemy& e) { gather(e); },
+            [](const Enemy& e) {
+                __builtin_prefetch(&e.m_nTeamSlot);
+                __builtin_prefetch(&e.m_bDead);
+            },
+            [](const Enemy&) {});
     gather(g_Player);
     // A team list holding a character of no owner: the lists themselves are read.
     const bool unknown = registered != members;
@@ -138,6 +145,14 @@ const std::vector<int>& TouchableSlots(int team) {
     return slots;
 }
 
+// What a gather reads of a shot, fetched ahead of the walk.
+void PrefetchTeamFields(const Shot& v) {
+    __builtin_prefetch(&v.m_nTeamSlot);
+    __builtin_prefetch(&v.m_bCancelShots);
+    __builtin_prefetch(&v.m_Def.m_nTeam);
+}
+void NoPrefetch(const Shot&) {}
+
 // The shots on screen, per team in slot order with their boxes, read from their owners' lists in
 // the order of their storage (those off screen are only counted).
 void GatherShotsOnScreen(const std::vector<TeamList<Shot>>& teams, const ShotList* a, const ShotList* b) {
@@ -158,8 +173,8 @@ void GatherShotsOnScreen(const std::vector<TeamList<Shot>>& teams, const ShotLis
             bySlot[t][(size_t)slot] = {slot, BoxOf(&v), v.m_bCancelShots};
         else --registered;
     };
-    if (a) a->ForEachStored(gather);
-    if (b) b->ForEachStored(gather);
+    if (a) a->ForEachStored(gather, PrefetchTeamFields, NoPrefetch);
+    if (b) b->ForEachStored(gather, PrefetchTeamFields, NoPrefetch);
     const bool unknown = registered != members;
     for (int t = 0; t < TEAM_COUNT; ++t) {
         const TeamList<Shot>& list = teams[(size_t)t];
@@ -188,6 +203,7 @@ struct PairTable {
     std::vector<int> m_Found;
     std::vector<std::pair<int, int>> m_Met;   // (lower team's entry, later team's entry)
     std::vector<int> m_Fill;
+    std::vector<int> m_WithPairs;                  // the entries whose rows are not empty, ascending
     std::vector<ShotEntry> m_BySlot[TEAM_COUNT];   // m_nSlot -1: no shot there
 
     // The shots of the team lists; the owners' lists are read in the order of their storage.
@@ -204,8 +220,8 @@ struct PairTable {
             m_BySlot[t][(size_t)slot] = {slot, BoxOf(&v), v.m_bCancelShots};
             ++found[t];
         };
-        if (a) a->ForEachStored(gather);
-        if (b) b->ForEachStored(gather);
+        if (a) a->ForEachStored(gather, PrefetchTeamFields, NoPrefetch);
+        if (b) b->ForEachStored(gather, PrefetchTeamFields, NoPrefetch);
         m_Shots.clear();
         m_Team.clear();
         m_All.Clear();
@@ -250,6 +266,10 @@ struct PairTable {
         Fit(m_Pairs, m_Met.size());
         m_Pairs.resize(m_Met.size());
         for (const auto& m : m_Met) m_Pairs[(size_t)m_Fill[(size_t)m.first]++] = m.second;
+        m_WithPairs.clear();
+        Fit(m_WithPairs, m_Met.size());
+        for (size_t a = 0; a < m_Shots.size(); ++a)
+            if (m_RowBegin[a + 1] != m_RowBegin[a]) m_WithPairs.push_back((int)a);
     }
     // The part of entry a's row in team k.
     std::pair<const int*, const int*> Row(int a, int k) const {
@@ -376,7 +396,13 @@ void GameScene::InteractShotsWithShots() {
             const bool table = broad && (int)first.Slots() == s_Pairs.m_nLimit[j] &&
                                (int)second.Slots() == s_Pairs.m_nLimit[k];
             if (table) {
-                for (int a = s_Pairs.m_nTeamBegin[j]; a < s_Pairs.m_nTeamBegin[j + 1]; ++a) {
+                // The shots of team j that meet none stop at their empty rows: only the others
+                // are visited, in the same order.
+                const std::vector<int>& with = s_Pairs.m_WithPairs;
+                auto from = std::lower_bound(with.begin(), with.end(), s_Pairs.m_nTeamBegin[j]);
+                auto to = std::lower_bound(from, with.end(), s_Pairs.m_nTeamBegin[j + 1]);
+                for (auto at = from; at != to; ++at) {
+                    const int a = *at;
                     const ShotEntry& e = s_Pairs.m_Shots[(size_t)a];
                     Shot* d = first.At((size_t)e.m_nSlot);
                     if (!d) continue;
