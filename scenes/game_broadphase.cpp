@@ -35,6 +35,15 @@ void BoxGrid::Clear() {
     m_nLimit = 0;
 }
 
+void BoxGrid::Reserve(size_t n) {
+    Fit(m_Entries, n);
+    Fit(m_EntryCells, 4 * n);
+    Fit(m_CellStart, 4 * n + 65);
+    Fit(m_CellFill, 4 * n + 64);
+    Fit(m_CellEntries, 2 * n);
+    Fit(m_Seen, n);
+}
+
 void BoxGrid::Add(int id, const RectD& box) {
     // A box with a NaN edge overlaps nothing: leaving it out changes no result.
     if (std::isnan(box.m_dLeft) || std::isnan(box.m_dTop) || std::isnan(box.m_dRight) || std::isnan(box.m_dBottom))
@@ -175,6 +184,8 @@ void SolidIndex::Open(EnemyList* list) {
     if (!list || !IsBroadPhaseOn()) return;
     m_Solids.clear();
     m_Grid.Clear();
+    Fit(m_Solids, list->size());
+    m_Grid.Reserve(m_nLastSolids);
     bool first = true;
     int last = 0;
     for (const Enemy& e : *list) {
@@ -187,6 +198,7 @@ void SolidIndex::Open(EnemyList* list) {
         m_Solids.push_back(&e);
     }
     m_Grid.Build((int)m_Solids.size());
+    m_nLastSolids = m_Solids.size();
     m_Added.clear();
     m_nKnownSerial = first ? INT_MIN : last;
     m_lpList = list;

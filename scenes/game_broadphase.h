@@ -28,6 +28,9 @@ int IsBroadPhaseOn();
 class BoxGrid {
 public:
     void Clear();
+    // Room for n entries and their cells, kept from build to build: sized by the list a grid
+    // is made from (which changes slowly), not by the part of it that takes part in a step.
+    void Reserve(size_t n);
     void Add(int id, const RectD& box);
     // An id met by every area: an object whose box may change while the grid is in use.
     void AddAlways(int id);
@@ -136,6 +139,7 @@ private:
     BoxGrid m_Grid;
     // The serial id of the last character of the list the index knows.
     int m_nKnownSerial = 0;
+    size_t m_nLastSolids = 0;
 };
 
 extern SolidIndex g_SolidIndex;

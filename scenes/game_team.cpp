@@ -110,6 +110,7 @@ void GatherCharacters(const std::vector<TeamList<Character>>& teams) {
             for (size_t i = 0; i < list.Slots(); ++i)
                 if (const Character* c = list.At(i)) take(*c, i, t);
         s_Chars[t].clear();
+        Fit(s_Chars[t], list.Slots());
         for (const CharEntry& e : s_CharsBySlot[t])
             if (e.m_nSlot >= 0) s_Chars[t].push_back(e);
         s_nCharLimit[t] = (int)list.Slots();
@@ -122,6 +123,7 @@ BoxGrid* CharacterGrid(int team, int contact) {
     BoxGrid& grid = s_Grids[team];
     if (!s_bGridMade[team]) {
         grid.Clear();
+        grid.Reserve((size_t)s_nCharLimit[team]);
         for (const CharEntry& e : s_Chars[team]) {
             if (contact && !e.m_bTouchable) continue;
             if (e.m_bPlayer) grid.AddAlways(e.m_nSlot);
@@ -138,6 +140,7 @@ const std::vector<int>& TouchableSlots(int team) {
     std::vector<int>& slots = s_Touchable[team];
     if (!s_bTouchableMade[team]) {
         slots.clear();
+        Fit(slots, s_Chars[team].capacity());
         for (const CharEntry& e : s_Chars[team])
             if (e.m_bTouchable) slots.push_back(e.m_nSlot);
         s_bTouchableMade[team] = true;
@@ -182,6 +185,7 @@ void GatherShotsOnScreen(const std::vector<TeamList<Shot>>& teams, const ShotLis
             for (size_t i = 0; i < list.Slots(); ++i)
                 if (const Shot* v = list.At(i); v && v->m_bOnScreen) bySlot[t][i] = {(int)i, BoxOf(v), v->m_bCancelShots};
         s_Shots[t].clear();
+        Fit(s_Shots[t], list.Slots());
         for (const ShotEntry& e : bySlot[t])
             if (e.m_nSlot >= 0) s_Shots[t].push_back(e);
         s_nShotLimit[t] = (int)list.Slots();
@@ -225,6 +229,13 @@ struct PairTable {
         m_Shots.clear();
         m_Team.clear();
         m_All.Clear();
+        size_t slots = 0;
+        for (const TeamList<Shot>& list : teams) slots += list.Slots();
+        Fit(m_Shots, slots);
+        Fit(m_Team, slots);
+        Fit(m_RowBegin, slots + 1);
+        Fit(m_Fill, slots);
+        m_All.Reserve(slots);
         for (int t = 0; t < TEAM_COUNT; ++t) {
             const TeamList<Shot>& list = teams[(size_t)t];
             // A shot of a team list held by neither owner: the list itself is read.
