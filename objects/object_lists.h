@@ -165,6 +165,7 @@ public:
         if (m_nTail >= 0) m_Links[(size_t)m_nTail].m_nNext = slot;
         else m_nHead = slot;
         m_nTail = slot;
+        m_Marks[(size_t)slot] = 0;
         ++m_nSize;
         m_BySerial.Insert(stored->m_nSerial, slot);
         return stored;
@@ -215,7 +216,8 @@ public:
     }
     // The same walk over elements that fn may change, which warms the cache ahead of it: far(obj)
     // is called some slots before fn reaches obj, near(obj) half as many (to fetch what far's
-    // lines point to). The walk is bound by memory latency, not by work.
+    // lines point to). The walk is bound by memory latency, not by work. When fn returns a
+    // value, it becomes the element's mark.
     template <class Fn, class Far, class Near>
     void ForEachStored(Fn&& fn, Far&& far, Near&& near) {
         WalkStored(*this, fn, far, near);
@@ -226,11 +228,17 @@ public:
     }
     // The element n places after the iterator's (null past the end): a walk in list order warms
     // the cache with it, since the list's order is not that of the storage.
-    const T* Ahead(const_iterator it, int n) const {
+    // Null too when the element's mark is set and has none of the bits of want (0: any mark).
+    const T* Ahead(const_iterator it, int n, uint8_t want = 0) const {
         int slot = it.m_nSlot;
         for (int k = 0; k < n && slot >= 0; ++k) slot = m_Links[(size_t)slot].m_nNext;
-        return slot >= 0 ? At(slot) : nullptr;
+        if (slot < 0) return nullptr;
+        const uint8_t mark = m_Marks[(size_t)slot];
+        return want && mark && !(mark & want) ? nullptr : At(slot);
     }
+    // A byte a walk leaves with each element for later walks of the same step to read without
+    // reading the element; 0 for an element put in since (PushBack clears it).
+    uint8_t Mark(const_iterator it) const { return m_Marks[(size_t)it.m_nSlot]; }
     // Destroys every element; the slots stay for the next ones.
     void Clear() {
         while (m_nHead >= 0) Erase(iterator(this, m_nHead));
@@ -246,7 +254,9 @@ private:
         for (size_t slot = 0; slot < n; ++slot) {
             if (slot + kFar < n && list.m_Links[slot + kFar].m_nPrev != kFreeSlot) far(*list.At((int)(slot + kFar)));
             if (slot + kNear < n && list.m_Links[slot + kNear].m_nPrev != kFreeSlot) near(*list.At((int)(slot + kNear)));
-            if (list.m_Links[slot].m_nPrev != kFreeSlot) fn(*list.At((int)slot));
+            if (list.m_Links[slot].m_nPrev == kFreeSlot) continue;
+            if constexpr (std::is_void_v<decltype(fn(*list.At((int)slot)))>) fn(*list.At((int)slot));
+            else list.m_Marks[slot] = (uint8_t)fn(*list.At((int)slot));
         }
     }
     void AddBlock() {
@@ -254,6 +264,7 @@ private:
         m_Blocks.push_back(block);
         const int first = (int)(m_Blocks.size() - 1) * kBlock;
         m_Links.resize(m_Links.size() + kBlock, Links{kFreeSlot, kFreeSlot});
+        m_Marks.resize(m_Links.size(), 0);
         // Every slot fits in the free list, so that erasing never allocates.
         m_Free.reserve(m_Links.size());
         // The lowest slot is taken first.
@@ -262,6 +273,7 @@ private:
 
     std::vector<T*> m_Blocks;
     std::vector<Links> m_Links;
+    std::vector<uint8_t> m_Marks;
     std::vector<int> m_Free;
     int m_nHead = -1, m_nTail = -1;
     size_t m_nSize = 0;

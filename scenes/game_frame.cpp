@@ -104,6 +104,7 @@ int GameScene::RunLogicStep(int32_t input) {
     g_Pad.m_wButton = (uint16_t)((uint32_t)input >> 16);
     g_Pad.m_nNumDir = NumPadDir(g_Pad.m_wDir);
     const int result = StepBody(this);
+    m_bPassMarks = 0;
     if (s_lpfnObserver) s_lpfnObserver(this, s_lpObserverUser);
     return result;
 }
@@ -129,6 +130,7 @@ int StepBody(GameScene* s) {
             SeeCharacter(s, e);
             e.ClearContactFlags();
             e.SavePreviousRect();
+            return PassMark(e);
         },
         [](const Enemy& e) {
             __builtin_prefetch(&e.m_dX, 1);
@@ -141,6 +143,7 @@ int StepBody(GameScene* s) {
         [](const Enemy& e) {
             if (e.m_lpHitHistory) __builtin_prefetch(e.m_lpHitHistory);
         });
+    s->m_bPassMarks = 1;
     SeeItemsAndShots(s);
     p.ClearContactFlags();
     p.SavePreviousRect();

@@ -30,10 +30,26 @@ void PrefetchShot(const Shot* s) {
 // player then resolves against their new places), all others after the player. Each moves on
 // both axes and meets the map and the solid characters; what it ran into is settled at the end:
 // dying (a deadly contact, a fall out of the stage, a crush) before gone (the map's edge).
+int PassMark(const Enemy& e) {
+    const bool wakes = !e.m_bDead && (e.m_bSeen || e.m_dwGroupBit != 0 ||
+                                      (!e.m_bFlying && (e.m_bRising || (e.m_bActivatedOnce && e.m_bAirborne))));
+    if (!wakes) return PASSMARK_KNOWN;
+    return PASSMARK_KNOWN | (e.m_Record.m_nBlockMode == 1 ? PASSMARK_BLOCKS : PASSMARK_OTHERS);
+}
+
 int GameScene::RunCharacterPass(int blocks) {
     EnemyList& list = *g_lpEnemyList;
+    // With the marks of this step, a character marked out of this pass is not read.
+    const uint8_t want = m_bPassMarks ? (blocks ? PASSMARK_BLOCKS : PASSMARK_OTHERS) : 0;
     for (auto it = list.begin(); it != list.end();) {
-        PrefetchActivity(list.Ahead(it, kAhead), blocks);
+        if (want) {
+            const uint8_t mark = list.Mark(it);
+            if (mark && !(mark & want)) {
+                ++it;
+                continue;
+            }
+        }
+        PrefetchActivity(list.Ahead(it, kAhead, want), blocks);
         Enemy& e = *it;
         const bool block = e.m_Record.m_nBlockMode == 1;
         if (e.m_bDead || block != (blocks != 0) || !IsSwitchOn(e.m_dwSwitchMask) || !e.IsActive(m_dwGroupMask)) {

@@ -54,7 +54,8 @@ GameScene::GameScene()
       m_szMessage{}, m_nMessageWidth(0), m_nMessageHeight(0), m_nMessageTimer(0), m_dwSwitch(0), m_dwGroupMask(0),
       m_nCollected(0), m_nCollectTotal(0), m_nNextStage(0), m_nPauseState(0), m_nPauseSubState(0), m_ScrollX{},
       m_ScrollY{}, m_nStepInFrame(0), m_nCharacterSerial(0), m_nItemSerial(0), m_nShotSerial(0), m_nFps(0),
-      m_TeamCharacters(TEAM_COUNT), m_TeamShots(TEAM_COUNT), m_bLatchHeldKeys(0) {
+      m_TeamCharacters(TEAM_COUNT), m_TeamShots(TEAM_COUNT), m_bLatchHeldKeys(0),
+      m_bPassMarks(0) {
     m_apfnState[GAMESTATE_FADEIN] = &GameScene::StateFadeIn;
     m_apfnState[GAMESTATE_INTRO] = &GameScene::StateIntro;
     m_apfnState[GAMESTATE_PLAY] = &GameScene::StatePlay;

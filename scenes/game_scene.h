@@ -101,6 +101,9 @@ public:
     // button its input word holds, so that a held key waits for its release in play and in a
     // replay alike.
     int m_bLatchHeldKeys;
+    // Set from the step's first walk to the step's end: the character list's marks tell which
+    // characters may take part in the passes (PassMark).
+    int m_bPassMarks;
 
     GameScene();
     ~GameScene();
@@ -231,6 +234,13 @@ public:
 
     void HashInto(WorldHash& h) const;
 };
+
+// The mark of a character for the step's passes, taken when its visibility is known: which of the
+// two passes it may take part in. A character left out of a pass by it would have been skipped
+// there without a change: nothing before its turn sets what wakes it but its own turn (its
+// flight, rising and airborne state), and being dead and the block mode stay as they are.
+enum { PASSMARK_BLOCKS = 1, PASSMARK_OTHERS = 2, PASSMARK_KNOWN = 0x80 };
+int PassMark(const Enemy& e);
 
 GameMessage& CheckedMessageAt(long long index);
 void SetGameSceneFps(GameScene* scene, int fps);
