@@ -207,24 +207,21 @@ public:
     void PopBack() {
         if (m_nTail >= 0) Erase(iterator(this, m_nTail));
     }
-    // Visits every element in the order of the storage, not of the list: for gathering, where
-    // reading memory in order is faster than following the list.
-    template <class Fn>
-    void ForEachStored(Fn&& fn) const {
-        for (size_t slot = 0; slot < m_Links.size(); ++slot)
-            if (m_Links[slot].m_nPrev != kFreeSlot) fn(*At((int)slot));
-    }
-    // The same walk over elements that fn may change, which warms the cache ahead of it: far(obj)
-    // is called some slots before fn reaches obj, near(obj) half as many (to fetch what far's
-    // lines point to). The walk is bound by memory latency, not by work. When fn returns a
-    // value, it becomes the element's mark.
+    // Visits every element in the order of the storage, not of the list (for walks whose result
+    // does not depend on the order), warming the cache ahead of fn: far(obj) is called some slots
+    // before fn reaches obj, near(obj) half as many (to fetch what far's lines point to). Such a
+    // walk is bound by memory, not by work. When fn returns a value, it becomes obj's mark.
     template <class Fn, class Far, class Near>
     void ForEachStored(Fn&& fn, Far&& far, Near&& near) {
-        WalkStored(*this, fn, far, near);
-    }
-    template <class Fn, class Far, class Near>
-    void ForEachStored(Fn&& fn, Far&& far, Near&& near) const {
-        WalkStored(*this, fn, far, near);
+        enum { kFar = 8, kNear = 4 };
+        const size_t n = m_Links.size();
+        for (size_t slot = 0; slot < n; ++slot) {
+            if (slot + kFar < n && m_Links[slot + kFar].m_nPrev != kFreeSlot) far(*At((int)(slot + kFar)));
+            if (slot + kNear < n && m_Links[slot + kNear].m_nPrev != kFreeSlot) near(*At((int)(slot + kNear)));
+            if (m_Links[slot].m_nPrev == kFreeSlot) continue;
+            if constexpr (std::is_void_v<decltype(fn(*At((int)slot)))>) fn(*At((int)slot));
+            else m_Marks[slot] = (uint8_t)fn(*At((int)slot));
+        }
     }
     // The element n places after the iterator's (null past the end): a walk in list order warms
     // the cache with it, since the list's order is not that of the storage.
@@ -247,18 +244,6 @@ public:
 
 private:
     T* At(int slot) const { return m_Blocks[(size_t)slot / kBlock] + (size_t)slot % kBlock; }
-    template <class List, class Fn, class Far, class Near>
-    static void WalkStored(List& list, Fn& fn, Far& far, Near& near) {
-        enum { kFar = 8, kNear = 4 };
-        const size_t n = list.m_Links.size();
-        for (size_t slot = 0; slot < n; ++slot) {
-            if (slot + kFar < n && list.m_Links[slot + kFar].m_nPrev != kFreeSlot) far(*list.At((int)(slot + kFar)));
-            if (slot + kNear < n && list.m_Links[slot + kNear].m_nPrev != kFreeSlot) near(*list.At((int)(slot + kNear)));
-            if (list.m_Links[slot].m_nPrev == kFreeSlot) continue;
-            if constexpr (std::is_void_v<decltype(fn(*list.At((int)slot)))>) fn(*list.At((int)slot));
-            else list.m_Marks[slot] = (uint8_t)fn(*list.At((int)slot));
-        }
-    }
     void AddBlock() {
         T* block = static_cast<T*>(::operator new(sizeof(T) * kBlock));
         m_Blocks.push_back(block);

@@ -9,6 +9,9 @@
 
 namespace {
 void GatherCharacters(const std::vector<TeamList<Character>>& teams);
+// How far ahead a walk over a team list fetches the objects: the lists hold pointers, so the
+// objects come in no order of memory.
+constexpr size_t kAhead = 8;
 // The characters gathered at the start of the interaction serve both phases of characters.
 bool s_bCharactersGathered = false;
 }
@@ -60,60 +63,36 @@ void NewPhase() {
 
 // The characters that may take part in a phase of characters, per team in slot order: the
 // player, and those on screen and not defeated, with their damage boxes (for shots) and body
-// boxes (for contact, where only the touchable take part). They are read from the lists in the
-// order of their storage. Taking part only ends within the interaction, so what is gathered at
-// its start serves both phases.
+// boxes (for contact, where only the touchable take part). Taking part only ends within the
+// interaction, so what is gathered at its start serves both phases.
 struct CharEntry {
     int m_nSlot;
     RectD m_DamageBox, m_BodyBox;
     int m_bPlayer, m_bTouchable;
 };
-std::vector<CharEntry> s_Chars[TEAM_COUNT], s_CharsBySlot[TEAM_COUNT];
+std::vector<CharEntry> s_Chars[TEAM_COUNT];
 int s_nCharLimit[TEAM_COUNT];
 
 void GatherCharacters(const std::vector<TeamList<Character>>& teams) {
-    size_t registered = 0, members = 0;
-    for (int t = 0; t < TEAM_COUNT; ++t) {
-        Fit(s_CharsBySlot[t], teams[(size_t)t].Slots());
-        s_CharsBySlot[t].assign(teams[(size_t)t].Slots(), CharEntry{-1, RectD(), RectD(), 0, 0});
-        members += (size_t)teams[(size_t)t].Count();
-    }
-    auto take = [&](const Character& c, size_t slot, int t) {
-        const bool player = c.m_nOwnerKind == OBJKIND_PLAYER;
-        if (player || (c.m_bOnScreen && !c.m_bDead))
-            s_CharsBySlot[t][slot] = {(int)slot, c.m_DamageBox, c.m_BodyBox, player ? 1 : 0, Touchable(&c) ? 1 : 0};
-    };
-    // A character off screen takes part in neither phase: it is only counted.
-    auto gather = [&](const Character& c) {
-        const int slot = c.m_nTeamSlot;
-        if (slot < 0) return;
-        ++registered;
-        if (!c.m_bOnScreen && c.m_nOwnerKind != OBJKIND_PLAYER) return;
-        const int t = c.m_nTeam >= 0 && c.m_nTeam < TEAM_COUNT ? c.m_nTeam : 0;
-        if ((size_t)slot < teams[(size_t)t].Slots() && teams[(size_t)t].At((size_t)slot) == &c) take(c, (size_t)slot, t);
-        else --registered;
-    };
-    if (g_lpEnemyList)
-        g_lpEnemyList->ForEachStored(
-            [&](const Enemy& e) { gather(e); },
-            [](const Enemy& e) {
-                __builtin_prefetch(&e.m_nTeamSlot);
-                __builtin_prefetch(&e.m_bDead);
-            },
-            [](const Enemy&) {});
-    gather(g_Player);
-    // A team list holding a character of no owner: the lists themselves are read.
-    const bool unknown = registered != members;
     for (int t = 0; t < TEAM_COUNT; ++t) {
         const TeamList<Character>& list = teams[(size_t)t];
-        if (unknown)
-            for (size_t i = 0; i < list.Slots(); ++i)
-                if (const Character* c = list.At(i)) take(*c, i, t);
-        s_Chars[t].clear();
-        Fit(s_Chars[t], list.Slots());
-        for (const CharEntry& e : s_CharsBySlot[t])
-            if (e.m_nSlot >= 0) s_Chars[t].push_back(e);
-        s_nCharLimit[t] = (int)list.Slots();
+        const size_t n = list.Slots();
+        std::vector<CharEntry>& out = s_Chars[t];
+        out.clear();
+        Fit(out, n);
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                if (const Character* next = list.At(i + kAhead)) {
+                    __builtin_prefetch(&next->m_bOnScreen);
+                    __builtin_prefetch(&next->m_bDead);
+                }
+            const Character* c = list.At(i);
+            if (!c) continue;
+            const bool player = c->m_nOwnerKind == OBJKIND_PLAYER;
+            if (player || (c->m_bOnScreen && !c->m_bDead))
+                out.push_back({(int)i, c->m_DamageBox, c->m_BodyBox, player ? 1 : 0, Touchable(c) ? 1 : 0});
+        }
+        s_nCharLimit[t] = (int)n;
     }
 }
 
@@ -148,47 +127,22 @@ const std::vector<int>& TouchableSlots(int team) {
     return slots;
 }
 
-// What a gather reads of a shot, fetched ahead of the walk.
-void PrefetchTeamFields(const Shot& v) {
-    __builtin_prefetch(&v.m_nTeamSlot);
-    __builtin_prefetch(&v.m_bCancelShots);
-    __builtin_prefetch(&v.m_Def.m_nTeam);
-}
-void NoPrefetch(const Shot&) {}
 
-// The shots on screen, per team in slot order with their boxes, read from their owners' lists in
-// the order of their storage (those off screen are only counted).
-void GatherShotsOnScreen(const std::vector<TeamList<Shot>>& teams, const ShotList* a, const ShotList* b) {
-    static std::vector<ShotEntry> bySlot[TEAM_COUNT];
-    size_t registered = 0, members = 0;
-    for (int t = 0; t < TEAM_COUNT; ++t) {
-        Fit(bySlot[t], teams[(size_t)t].Slots());
-        bySlot[t].assign(teams[(size_t)t].Slots(), ShotEntry{-1, RectD(), 0});
-        members += (size_t)teams[(size_t)t].Count();
-    }
-    auto gather = [&](const Shot& v) {
-        const int slot = v.m_nTeamSlot;
-        if (slot < 0) return;
-        ++registered;
-        if (!v.m_bOnScreen) return;
-        const int t = v.m_Def.m_nTeam >= 0 && v.m_Def.m_nTeam < TEAM_COUNT ? v.m_Def.m_nTeam : 0;
-        if ((size_t)slot < teams[(size_t)t].Slots() && teams[(size_t)t].At((size_t)slot) == &v)
-            bySlot[t][(size_t)slot] = {slot, BoxOf(&v), v.m_bCancelShots};
-        else --registered;
-    };
-    if (a) a->ForEachStored(gather, PrefetchTeamFields, NoPrefetch);
-    if (b) b->ForEachStored(gather, PrefetchTeamFields, NoPrefetch);
-    const bool unknown = registered != members;
+// The shots on screen, per team in slot order with their boxes.
+void GatherShotsOnScreen(const std::vector<TeamList<Shot>>& teams) {
     for (int t = 0; t < TEAM_COUNT; ++t) {
         const TeamList<Shot>& list = teams[(size_t)t];
-        if (unknown)
-            for (size_t i = 0; i < list.Slots(); ++i)
-                if (const Shot* v = list.At(i); v && v->m_bOnScreen) bySlot[t][i] = {(int)i, BoxOf(v), v->m_bCancelShots};
-        s_Shots[t].clear();
-        Fit(s_Shots[t], list.Slots());
-        for (const ShotEntry& e : bySlot[t])
-            if (e.m_nSlot >= 0) s_Shots[t].push_back(e);
-        s_nShotLimit[t] = (int)list.Slots();
+        const size_t n = list.Slots();
+        std::vector<ShotEntry>& out = s_Shots[t];
+        out.clear();
+        Fit(out, n);
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                if (const Shot* next = list.At(i + kAhead)) __builtin_prefetch(&next->m_bOnScreen);
+            const Shot* v = list.At(i);
+            if (v && v->m_bOnScreen) out.push_back({(int)i, BoxOf(v), v->m_bCancelShots});
+        }
+        s_nShotLimit[t] = (int)n;
     }
 }
 
@@ -208,24 +162,10 @@ struct PairTable {
     std::vector<std::pair<int, int>> m_Met;   // (lower team's entry, later team's entry)
     std::vector<int> m_Fill;
     std::vector<int> m_WithPairs;                  // the entries whose rows are not empty, ascending
-    std::vector<ShotEntry> m_BySlot[TEAM_COUNT];   // m_nSlot -1: no shot there
 
-    // The shots of the team lists; the owners' lists are read in the order of their storage.
-    void Make(const std::vector<TeamList<Shot>>& teams, const ShotList* a, const ShotList* b) {
-        size_t found[TEAM_COUNT] = {};
-        for (int t = 0; t < TEAM_COUNT; ++t) {
-            Fit(m_BySlot[t], teams[(size_t)t].Slots());
-            m_BySlot[t].assign(teams[(size_t)t].Slots(), ShotEntry{-1, RectD(), 0});
-        }
-        auto gather = [&](const Shot& v) {
-            const int slot = v.m_nTeamSlot;
-            const int t = v.m_Def.m_nTeam >= 0 && v.m_Def.m_nTeam < TEAM_COUNT ? v.m_Def.m_nTeam : 0;
-            if (slot < 0 || (size_t)slot >= teams[(size_t)t].Slots() || teams[(size_t)t].At((size_t)slot) != &v) return;
-            m_BySlot[t][(size_t)slot] = {slot, BoxOf(&v), v.m_bCancelShots};
-            ++found[t];
-        };
-        if (a) a->ForEachStored(gather, PrefetchTeamFields, NoPrefetch);
-        if (b) b->ForEachStored(gather, PrefetchTeamFields, NoPrefetch);
+    // The shots of the team lists, read through the lists with the shots a few slots ahead
+    // fetched (the owners' lists need not be read).
+    void Make(const std::vector<TeamList<Shot>>& teams) {
         m_Shots.clear();
         m_Team.clear();
         m_All.Clear();
@@ -238,18 +178,22 @@ struct PairTable {
         m_All.Reserve(slots);
         for (int t = 0; t < TEAM_COUNT; ++t) {
             const TeamList<Shot>& list = teams[(size_t)t];
-            // A shot of a team list held by neither owner: the list itself is read.
-            if (found[t] != (size_t)list.Count())
-                for (size_t i = 0; i < list.Slots(); ++i)
-                    if (const Shot* v = list.At(i)) m_BySlot[t][i] = {(int)i, BoxOf(v), v->m_bCancelShots};
             m_nTeamBegin[t] = (int)m_Shots.size();
-            for (const ShotEntry& e : m_BySlot[t]) {
-                if (e.m_nSlot < 0) continue;
-                m_All.Add((int)m_Shots.size(), e.m_Box);
-                m_Shots.push_back(e);
+            const size_t n = list.Slots();
+            for (size_t i = 0; i < n; ++i) {
+                if (i + kAhead < n)
+                    if (const Shot* next = list.At(i + kAhead)) {
+                        __builtin_prefetch(&next->m_dX);
+                        __builtin_prefetch(&next->m_bCancelShots);
+                    }
+                const Shot* v = list.At(i);
+                if (!v) continue;
+                const RectD box = BoxOf(v);
+                m_All.Add((int)m_Shots.size(), box);
+                m_Shots.push_back({(int)i, box, v->m_bCancelShots});
                 m_Team.push_back(t);
             }
-            m_nLimit[t] = (int)list.Slots();
+            m_nLimit[t] = (int)n;
         }
         m_nTeamBegin[TEAM_COUNT] = (int)m_Shots.size();
         m_All.Build((int)m_Shots.size());
@@ -318,7 +262,7 @@ int GameScene::InteractShotsWithCharacters(int& message) {
     const bool broad = IsBroadPhaseOn();
     if (broad) {
         if (!s_bCharactersGathered) GatherCharacters(m_TeamCharacters);
-        GatherShotsOnScreen(m_TeamShots, g_Player.m_lpShotList.get(), &m_lpEnemyShots);
+        GatherShotsOnScreen(m_TeamShots);
     }
     for (int i = 0; i < TEAM_COUNT; ++i) {
         TeamList<Shot>& shots = m_TeamShots[(size_t)i];
@@ -391,7 +335,7 @@ int GameScene::InteractShotsWithCharacters(int& message) {
 
 void GameScene::InteractShotsWithShots() {
     const bool broad = IsBroadPhaseOn();
-    if (broad) s_Pairs.Make(m_TeamShots, g_Player.m_lpShotList.get(), &m_lpEnemyShots);
+    if (broad) s_Pairs.Make(m_TeamShots);
     for (int j = 0; j < TEAM_COUNT; ++j) {
         TeamList<Shot>& first = m_TeamShots[(size_t)j];
         for (int k = j + 1; k < TEAM_COUNT && !first.Empty(); ++k) {
