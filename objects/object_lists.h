@@ -156,6 +156,7 @@ public:
 
     // A copy of obj at the end; its address stays valid until it is erased.
     T* PushBack(const T& obj) {
+        if (m_nTail >= 0 && obj.m_nSerial <= At(m_nTail)->m_nSerial) m_bSerialsRise = false;
         if (m_Free.empty()) AddBlock();
         const int slot = m_Free.back();
         T* stored = At(slot);
@@ -183,7 +184,7 @@ public:
         obj->~T();
         m_Links[(size_t)slot] = {kFreeSlot, kFreeSlot};
         m_Free.push_back(slot);
-        --m_nSize;
+        if (--m_nSize == 0) m_bSerialsRise = true;
         return iterator(this, links.m_nNext);
     }
     // The element stored at obj's address; end when there is none.
@@ -199,6 +200,9 @@ public:
         iterator it = Find(obj);
         return it == end() ? it : Erase(it);
     }
+    // Every element came after one with a lower serial id, so the ids rise along the list (false
+    // from a push that broke that until the list is empty again).
+    bool SerialsRise() const { return m_bSerialsRise; }
     // The element with that serial id, null when none.
     T* FindSerial(int serial) {
         const int slot = m_BySerial.Find(serial);
@@ -262,6 +266,7 @@ private:
     std::vector<int> m_Free;
     int m_nHead = -1, m_nTail = -1;
     size_t m_nSize = 0;
+    bool m_bSerialsRise = true;
     SerialIndex m_BySerial;
 };
 

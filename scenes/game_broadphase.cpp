@@ -179,20 +179,24 @@ void BoxGrid::Query(const RectD& area, std::vector<int>& out, int first) {
 
 // ---- the solid characters ----
 
-void SolidIndex::Open(EnemyList* list) {
+void SolidIndex::Open(EnemyList* list, uint8_t solidMark) {
     m_lpList = nullptr;
-    if (!list || !IsBroadPhaseOn()) return;
+    // List order is told by the serial ids at the end of the list: they must rise.
+    if (!list || !IsBroadPhaseOn() || !list->SerialsRise()) return;
     m_Solids.clear();
     m_Grid.Clear();
     Fit(m_Solids, list->size());
     m_Grid.Reserve(m_nLastSolids);
-    bool first = true;
-    int last = 0;
-    for (const Enemy& e : *list) {
-        // List order is told by the serial ids at the end of the list: they must rise.
-        if (!first && e.m_nSerial <= last) return;
-        first = false;
-        last = e.m_nSerial;
+    for (auto it = list->begin(); it != list->end(); ++it) {
+        if (solidMark) {
+            const uint8_t mark = list->Mark(it);
+            if (mark && !(mark & solidMark)) continue;
+        }
+        if (const Enemy* next = list->Ahead(it, 8, solidMark)) {
+            __builtin_prefetch(&next->m_dX);
+            __builtin_prefetch(&next->m_Record.m_nBlockMode);
+        }
+        const Enemy& e = *it;
         if (e.m_Record.m_nBlockMode != 1) continue;
         m_Grid.Add((int)m_Solids.size(), RectD(e.m_dX, e.m_dY, e.m_dRight, e.m_dBottom));
         m_Solids.push_back(&e);
@@ -200,7 +204,7 @@ void SolidIndex::Open(EnemyList* list) {
     m_Grid.Build((int)m_Solids.size());
     m_nLastSolids = m_Solids.size();
     m_Added.clear();
-    m_nKnownSerial = first ? INT_MIN : last;
+    m_nKnownSerial = list->empty() ? INT_MIN : std::prev(list->end())->m_nSerial;
     m_lpList = list;
 }
 

@@ -120,8 +120,9 @@ int VisitSlots(const TeamList<T>& list, BoxGrid* grid, std::vector<int>& scratch
 class SolidIndex {
 public:
     // Indexes the list's block characters; gives up (and the reference loops serve) when the
-    // list's serial ids do not rise along it.
-    void Open(EnemyList* list);
+    // list's serial ids do not rise along it. With a solid mark, the list's marks tell the block
+    // characters: one marked without that bit is not read.
+    void Open(EnemyList* list, uint8_t solidMark = 0);
     void Close();
     bool Serves(const EnemyList* list) const { return list && list == m_lpList && IsBroadPhaseOn(); }
     // A character just put at the end of the list (and kept there).
@@ -146,7 +147,7 @@ extern SolidIndex g_SolidIndex;
 
 // Opens the solid index for the scope (the block characters stand still meanwhile).
 struct SolidIndexScope {
-    explicit SolidIndexScope(EnemyList* list) { g_SolidIndex.Open(list); }
+    explicit SolidIndexScope(EnemyList* list, uint8_t solidMark = 0) { g_SolidIndex.Open(list, solidMark); }
     ~SolidIndexScope() { g_SolidIndex.Close(); }
     SolidIndexScope(const SolidIndexScope&) = delete;
     SolidIndexScope& operator=(const SolidIndexScope&) = delete;

@@ -154,7 +154,7 @@ int StepBody(GameScene* s) {
         if (s->RunCharacterPass(1) == STEP_END_FRAME) return STEP_END_FRAME;
         {
             // The block characters stand still until the other characters have moved.
-            const SolidIndexScope solids(g_lpEnemyList);
+            const SolidIndexScope solids(g_lpEnemyList, s->m_bPassMarks ? PASSMARK_SOLID : 0);
             if (s->RunPlayerChain() == STEP_END_FRAME) return STEP_END_FRAME;
             if (s->RunCharacterPass(0) == STEP_END_FRAME) return STEP_END_FRAME;
         }

@@ -33,8 +33,8 @@ void PrefetchShot(const Shot* s) {
 int PassMark(const Enemy& e) {
     const bool wakes = !e.m_bDead && (e.m_bSeen || e.m_dwGroupBit != 0 ||
                                       (!e.m_bFlying && (e.m_bRising || (e.m_bActivatedOnce && e.m_bAirborne))));
-    if (!wakes) return PASSMARK_KNOWN;
-    return PASSMARK_KNOWN | (e.m_Record.m_nBlockMode == 1 ? PASSMARK_BLOCKS : PASSMARK_OTHERS);
+    const bool block = e.m_Record.m_nBlockMode == 1;
+    return PASSMARK_KNOWN | (block ? PASSMARK_SOLID : 0) | (!wakes ? 0 : block ? PASSMARK_BLOCKS : PASSMARK_OTHERS);
 }
 
 int GameScene::RunCharacterPass(int blocks) {

@@ -239,7 +239,8 @@ public:
 // two passes it may take part in. A character left out of a pass by it would have been skipped
 // there without a change: nothing before its turn sets what wakes it but its own turn (its
 // flight, rising and airborne state), and being dead and the block mode stay as they are.
-enum { PASSMARK_BLOCKS = 1, PASSMARK_OTHERS = 2, PASSMARK_KNOWN = 0x80 };
+// PASSMARK_SOLID: a block character, awake or not.
+enum { PASSMARK_BLOCKS = 1, PASSMARK_OTHERS = 2, PASSMARK_SOLID = 4, PASSMARK_KNOWN = 0x80 };
 int PassMark(const Enemy& e);
 
 GameMessage& CheckedMessageAt(long long index);
