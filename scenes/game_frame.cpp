@@ -143,7 +143,8 @@ int StepBody(GameScene* s) {
         [](const Enemy& e) {
             if (e.m_lpHitHistory) __builtin_prefetch(e.m_lpHitHistory);
         });
-    s->m_bPassMarks = 1;
+    // The reference (the plain loops) reads every character in the passes.
+    s->m_bPassMarks = IsBroadPhaseOn();
     SeeItemsAndShots(s);
     p.ClearContactFlags();
     p.SavePreviousRect();

@@ -74,14 +74,16 @@ Played Play(const crowd::Spec& spec, int broad, int frames) {
 
 TEST(BroadPhase, CrowdedStagesPlayAsWithThePlainLoops) {
     PTest_SetNotes(1);
-    // stage size, characters and shots, hit-check level, a player that can die, frames, seeds
+    // stage size, characters and shots, hit-check level, a player that can die, frames, seeds,
+    // characters always awake (percent)
     const struct {
-        int width, height, characters, shots, level, mortal, frames, seeds;
+        int width, height, characters, shots, level, mortal, frames, seeds, awake;
     } cases[] = {
-        {32, 15, 60, 80, 1, 1, 240, 4},    // one screen: every object on it
-        {64, 30, 160, 200, 1, 0, 200, 3},  // wider than the view, the player lives on
-        {64, 24, 120, 150, 10, 1, 40, 3},  // ten steps a frame
-        {128, 40, 400, 400, 3, 0, 60, 1},  // a denser crowd
+        {32, 15, 60, 80, 1, 1, 240, 4, 100},    // one screen: every object on it
+        {64, 30, 160, 200, 1, 0, 200, 3, 100},  // wider than the view, the player lives on
+        {64, 24, 120, 150, 10, 1, 40, 3, 100},  // ten steps a frame
+        {128, 40, 400, 400, 3, 0, 60, 1, 100},  // a denser crowd
+        {128, 40, 400, 300, 1, 1, 150, 2, 10},  // most wake only while the view shows them
     };
     Seen total;
     int steps = 0;
@@ -94,6 +96,7 @@ TEST(BroadPhase, CrowdedStagesPlayAsWithThePlainLoops) {
             spec.shots = c.shots;
             spec.level = c.level;
             spec.mortal = c.mortal;
+            spec.awake = c.awake;
             spec.seed = (uint32_t)(seed * 1000 + c.width);
             const Played grid = Play(spec, 1, c.frames);
             const Played plain = Play(spec, 0, c.frames);
