@@ -187,6 +187,12 @@ int DDCreateSurfaceFromFile(SD* lpSD, const char* file, int transmit, int bpp, i
     PDib* dib = PDib_Load(file);
     if (!dib) {
         if (file[0]) WriteReportTrace("LoadImage Err %s", file);
+        // The caller may try another file into the same record (a stage background does):
+        // the vertex buffer made above goes with the failure.
+        if (!restore && !share && dt->lpVB) {
+            PVB_Release(dt->lpVB);
+            dt->lpVB = nullptr;
+        }
         return LOADIMAGE_ERR;
     }
     const int pw = dib->nWidth, ph = dib->nHeight;

@@ -57,6 +57,18 @@ TEST_P(Draw, TrueColourPictureKeysOnlyTheTransparentColour) {
     EXPECT_FALSE(Near(kBlue, At(px, 307, 301)));   // a colour next to the key stays visible
 }
 
+// A stage background tries its Japanese file name first and the ASCII one into the same
+// record: the failed try leaves nothing of its own behind.
+TEST_P(Draw, PictureThatCannotBeReadLeavesTheRecordToTheNextFile) {
+    EXPECT_EQ(LOADIMAGE_ERR, DDCreateSurfaceFromFile(&m_Other, "bmp\\Missing.bmp", 1, g_nDDBpp, 0, 0, 0, 0, 0, 0, 0));
+    if (D3D()) EXPECT_EQ(nullptr, m_Other.lpDT->lpVB);
+    ASSERT_EQ(0, DDCreateSurfaceFromFile(&m_Other, "bmp\\Sheet.bmp", 1, g_nDDBpp, 0, 0, 0, 0, 0, 0, 0));
+    DDBltFast(&g_BackBuffer, 100, 100, 32, 32, &m_Other, 0, 0, BLT_TRANSMIT);
+    auto px = Shown();
+    ASSERT_FALSE(px.empty());
+    EXPECT_TRUE(Near(kRed, At(px, 110, 110)));
+}
+
 TEST_P(Draw, ClippingRules) {
     DDBltFast(&g_BackBuffer, -10, 0, 32, 32, &m_Sheet, 0, 0, BLT_COPY);          // left of the target
     DDBltFast(&g_BackBuffer, 630, 40, 32, 32, &m_Sheet, 0, 0, BLT_COPY);         // past the right edge
