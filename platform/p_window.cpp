@@ -110,7 +110,9 @@ bool s_modalEnded = false;
 
 // After our own dialog has closed: the focus changes it caused (queued while it was open, or
 // the window losing the focus to it) are not the program going inactive. They are dropped, the
-// main window takes the input focus back, and the program counts as active again.
+// main window takes the input focus back, and the program counts as active again. The main
+// window takes no input while the dialog is up: key and button presses queued for it then are
+// dropped (an Esc would close the program), their releases stay so that nothing is left down.
 void EndModal() {
     s_modalEnded = false;
     if (!Alive(s_main) || !s_main->shown) return;
@@ -121,6 +123,7 @@ void EndModal() {
     for (int i = 0; i < n; ++i) {
         const SDL_Event& e = s_events[i];
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) continue;
+        if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL) continue;
         s_events[kept++] = e;
     }
     if (kept > 0) SDL_PeepEvents(s_events, kept, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -2,6 +2,7 @@
 #include "shell/input.h"
 #include "tests/harness/harness.h"
 #include "platform/p_input.h"
+#include "platform/p_events.h"
 #include "platform/p_video.h"
 #include "platform/p_window.h"
 #include "platform/p_test.h"
@@ -327,6 +328,51 @@ TEST(Mouse, PositionInPictureCoordinatesAndButtonEdges) {
         EXPECT_EQ(f.vkL, PKey_IsDown(VK_LBUTTON)) << i;
     }
     EXPECT_EQ(0, PKey_IsDown(VK_RBUTTON));
+    PVid_Close();
+    PWin_Quit();
+}
+
+// While our dialog is up the main window takes no input (a press of Esc on it would close the
+// program once the dialog is gone); a release still counts, so no key stays held.
+TEST(ModalInput, PressesOnTheMainWindowWhileADialogIsUpAreDropped) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    PTest_AllowHeadless(1);
+    ASSERT_EQ(1, PWin_Init());
+    PWND w = PWin_Create("t", 640, 480, [](PWND, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; });
+    ASSERT_NE(nullptr, w);
+    ASSERT_EQ(1, PVid_Open(w, 0, 0));
+    PWin_Show(w, 1);
+    auto keyDowns = [] {
+        std::vector<int> vks;
+        PMsg m;
+        while (PMsg_Peek(&m, 1))
+            if (m.message == WM_KEYDOWN) vks.push_back((int)m.wParam);
+        return vks;
+    };
+    PTest_PushKey(VK_RIGHT, 1);
+    EXPECT_EQ(std::vector<int>{VK_RIGHT}, keyDowns());
+
+    PWin_SetModal(1);
+    PTest_PushKey(VK_ESCAPE, 1);
+    PTest_PushKey(VK_ESCAPE, 0);
+    PTest_PushKey(VK_RIGHT, 0);
+    PMouseTest_Move(100, 100);
+    PMouseTest_Button(PMOUSE_LEFT, 1);
+    PWin_SetModal(0);
+    EXPECT_EQ(std::vector<int>{}, keyDowns());
+    EXPECT_EQ(0, PKey_IsDown(VK_RIGHT));
+    MouseState m{};
+    ReadMouse(&m, 7, true);
+    EXPECT_EQ(0, m.m_bLeftPush);
+    EXPECT_EQ(0, PKey_IsDown(VK_LBUTTON));
+
+    // Once the dialog is gone, input counts again.
+    PTest_PushKey(VK_ESCAPE, 1);
+    EXPECT_EQ(std::vector<int>{VK_ESCAPE}, keyDowns());
+    PMouseTest_Button(PMOUSE_LEFT, 1);
+    keyDowns();
+    ReadMouse(&m, 7, true);
+    EXPECT_EQ(1, m.m_bLeftPush);
     PVid_Close();
     PWin_Quit();
 }
