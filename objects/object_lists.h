@@ -303,15 +303,19 @@ public:
     // Walk: for (size_t i = 0; i < Slots(); ++i) if (T* o = At(i)) ...
     size_t Slots() const { return m_Slots.size(); }
     T* At(size_t i) const { return m_Slots[i]; }
-    // Closes the holes (never during a walk).
+    // Closes the holes (never during a walk). The objects come in no order of memory: those a
+    // few slots ahead are fetched, and a slot number already right is not written again.
     void Compact() {
         if ((size_t)m_nCount == m_Slots.size()) return;
+        const size_t slots = m_Slots.size();
         size_t n = 0;
-        for (T* o : m_Slots)
-            if (o) {
-                o->m_nTeamSlot = (int)n;
-                m_Slots[n++] = o;
-            }
+        for (size_t i = 0; i < slots; ++i) {
+            if (i + 8 < slots && m_Slots[i + 8]) __builtin_prefetch(&m_Slots[i + 8]->m_nTeamSlot);
+            T* o = m_Slots[i];
+            if (!o) continue;
+            if (o->m_nTeamSlot != (int)n) o->m_nTeamSlot = (int)n;
+            m_Slots[n++] = o;
+        }
         m_Slots.resize(n);
     }
     // Forgets every entry without touching the objects (they may be gone already).

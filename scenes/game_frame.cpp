@@ -93,9 +93,15 @@ void SeeCharacter(GameScene* s, Enemy& e) {
 
 void SeeItemsAndShots(GameScene* s) {
     for (Item& item : g_Items) item.m_bOnScreen = s->IsSwitchOn(item.m_dwSwitchMask) && item.IsOnScreen();
-    if (g_Player.m_lpShotList)
-        for (Shot& shot : *g_Player.m_lpShotList) shot.m_bOnScreen = shot.IsOnScreen();
-    for (Shot& shot : s->m_lpEnemyShots) shot.m_bOnScreen = shot.IsOnScreen();
+    // Each shot by itself, in the order of the storage; a flag already so is not written.
+    auto see = [](Shot& shot) {
+        const int onScreen = shot.IsOnScreen();
+        if (shot.m_bOnScreen != onScreen) shot.m_bOnScreen = onScreen;
+    };
+    auto ahead = [](const Shot& shot) { __builtin_prefetch(&shot.m_dX); };
+    auto none = [](const Shot&) {};
+    if (g_Player.m_lpShotList) g_Player.m_lpShotList->ForEachStored(see, ahead, none);
+    s->m_lpEnemyShots.ForEachStored(see, ahead, none);
 }
 }
 

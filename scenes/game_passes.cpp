@@ -24,6 +24,16 @@ void PrefetchShot(const Shot* s) {
     const char* p = reinterpret_cast<const char*>(s);
     for (size_t at = 0; at < sizeof(Shot); at += 64) __builtin_prefetch(p + at, 1);
 }
+
+// The map cells under a shot that the map test will read (its box moves little in a step); the
+// shot itself was fetched before.
+void PrefetchMapCells(const GameScene* scene, const Shot* s) {
+    if (!s || s->m_bPierce) return;
+    for (const int row : {s->m_Cells.m_nTop, s->m_Cells.m_nBottom}) {
+        const long long index = scene->CellIndex(s->m_Cells.m_nLeft, row);
+        if (index >= 0 && (unsigned long long)index < g_MapCells.size()) __builtin_prefetch(&g_MapCells[(size_t)index]);
+    }
+}
 }
 
 // One pass over the characters that take part in this step: the block characters first (the
@@ -104,6 +114,7 @@ void GameScene::RunShotPass(ShotList* list, int playerShots) {
     if (!list) return;
     for (auto it = list->begin(); it != list->end();) {
         PrefetchShot(list->Ahead(it, kAhead));
+        PrefetchMapCells(this, list->Ahead(it, kAhead / 2));
         Shot& s = *it;
         bool remove = s.Move(&g_Player) != 0;
         if (!remove) {
