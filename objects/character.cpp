@@ -38,14 +38,16 @@ int JumpHoldLimit(double jumpSpeed) {
 
 Character::Character()
     : m_bDead(0), m_bAirborne(0), m_bRising(0), m_bHitLeft(0), m_bHitRight(0), m_bHitTop(0), m_bHitBottom(0),
-      m_lpHitHistory(nullptr), m_dKnockVX(0), m_dKnockVY(0), m_bKnockBack(0), m_dLastKnockVY(0), m_bFalling(0),
-      m_bCeilingLatch(0), m_nAirSteps(0), m_lpFootCell(nullptr), m_nVanishCount(0), m_bTurnRequest(0), m_bRiding(0),
-      m_nRideSerial(0), m_nHp(0), m_nHpBarTime(0), m_dHpBarChange(0), m_dHpBarStep(0), m_nHpBarLength(0),
-      m_bTransparent(0), m_bHidden(0), m_BodyOffset{}, m_BaseBodyOffset{}, m_DamageOffset{}, m_BaseDamageOffset{} {
+      m_bHitHistoryUsed(0), m_lpHitHistory(nullptr), m_dKnockVX(0), m_dKnockVY(0), m_bKnockBack(0),
+      m_dLastKnockVY(0), m_bFalling(0), m_bCeilingLatch(0), m_nAirSteps(0), m_lpFootCell(nullptr), m_nVanishCount(0),
+      m_bTurnRequest(0), m_bRiding(0), m_nRideSerial(0), m_nHp(0), m_nHpBarTime(0), m_dHpBarChange(0),
+      m_dHpBarStep(0), m_nHpBarLength(0), m_bTransparent(0), m_bHidden(0), m_BodyOffset{}, m_BaseBodyOffset{}, m_DamageOffset{}, m_BaseDamageOffset{} {
     memset(&m_Record, 0, sizeof m_Record);
 }
 
-Character::Character(const Character& from) : GameObject(from), m_lpHitHistory(nullptr) { CopyCharacter(from); }
+Character::Character(const Character& from) : GameObject(from), m_bHitHistoryUsed(0), m_lpHitHistory(nullptr) {
+    CopyCharacter(from);
+}
 
 Character::~Character() {
     ListPool<HitHistory>::Give(m_lpHitHistory);
@@ -140,13 +142,14 @@ void Character::CreateHitHistory() {
 }
 
 void Character::AgeHitHistory() {
-    if (!m_lpHitHistory) return;
+    if (!m_lpHitHistory || !m_bHitHistoryUsed) return;
     size_t n = 0;
     for (HitRecord& r : *m_lpHitHistory) {
         --r.m_nSteps;
         if (r.m_nSteps > 0) (*m_lpHitHistory)[n++] = r;
     }
     m_lpHitHistory->resize(n);
+    if (n == 0) m_bHitHistoryUsed = 0;
 }
 
 int Character::HasHitHistory(int serial) const {
@@ -157,7 +160,9 @@ int Character::HasHitHistory(int serial) const {
 }
 
 void Character::AddHitHistory(int serial, int steps) {
-    if (m_lpHitHistory) m_lpHitHistory->push_back({serial, steps});
+    if (!m_lpHitHistory) return;
+    m_lpHitHistory->push_back({serial, steps});
+    m_bHitHistoryUsed = 1;
 }
 
 double Character::JumpSpeed(int power) const {

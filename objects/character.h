@@ -40,6 +40,8 @@ public:
     int m_bAirborne;
     int m_bRising;
     int m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom;
+    // 0 while the hit history is surely empty, so that ageing it need not read it.
+    int m_bHitHistoryUsed;
     // Owned; none until CreateHitHistory. A copy never shares it.
     HitHistory* m_lpHitHistory;
     RectD m_PrevRect;
