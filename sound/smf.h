@@ -4,13 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
-// One parsed event of a track.
+// One parsed event of a track. The events of one conversion live in one block, and their bytes
+// stay in the file's buffer.
 struct SmfEvent {
     SmfEvent* lpNext;
     uint32_t dwTick;       // absolute; saturates instead of wrapping
     uint8_t byStatus;
     uint32_t dwSize;       // bytes after the status (0xF0/0xF7: count and data; 0xFF: type, count, data)
-    uint8_t* lpData;
+    const uint8_t* lpData;
 };
 
 // Largest file the reader takes (MIDI tunes are far smaller).
@@ -31,8 +32,10 @@ public:
     // The image of the file's bytes, or none after a message; the caller owns it (delete[]).
     uint8_t* Check(const uint8_t* lpFile, size_t nSize, uint32_t* lpImageSize);
     uint8_t* Convert(const uint8_t* lpFile, size_t nSize, uint32_t* lpImageSize);
-    // One event list per track (at least one list); *lpCount gets the number of events.
+    // One event list per track that begins inside the file (at least one list); *lpCount gets
+    // the number of events. The lists stay valid while the file's bytes do; FreeTracks frees them.
     SmfEvent** ParseTracks(const uint8_t* lpFile, size_t nSize, int* lpTracks, uint32_t* lpCount);
+    void FreeTracks(SmfEvent** lpLists);
     SmfEvent** MergeTracks(SmfEvent** lpLists, int nTracks, uint32_t nCount);
     uint8_t* WriteFormat0(const uint8_t* lpFile, SmfEvent** lpOrdered, uint32_t nCount, uint32_t* lpImageSize);
     // Reads one quantity from at most avail bytes (at most four are read); returns the bytes
@@ -49,6 +52,9 @@ protected:
     uint8_t* m_lpImage;
     uint32_t m_dwImageSize;
     char m_szFileName[260];
+
+private:
+    SmfEvent* m_lpEvents = nullptr;   // the block of the parsed events, while a conversion runs
 };
 
 // Every event after the status byte of an image event at p (inside [p, end)): the number of
