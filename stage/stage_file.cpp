@@ -173,6 +173,7 @@ int ReadReplayWords(std::vector<int32_t>& words, StageInput& in) {
     if ((uint64_t)count > present) total = (size_t)std::max<uint64_t>(present, std::min<int32_t>(count, REPLAY_WORD_LIMIT));
     size_t read = (size_t)std::min<uint64_t>(total, present);
     try {
+        if (total > words.capacity()) std::vector<int32_t>().swap(words);   // no copy of the old words
         words.resize(total);
     } catch (const std::bad_alloc&) {
         return 0;
@@ -184,33 +185,50 @@ int ReadReplayWords(std::vector<int32_t>& words, StageInput& in) {
 
 namespace {
 
-// One file being read: its stream, its version and the empty slots unnamed slots receive.
+// The twelve slots of a record that names none, from the descriptions: of a player, of any
+// other character and of an item.
+struct EmptySlots {
+    ActionEntry m_Player[SLOT_COUNT], m_Other[SLOT_COUNT], m_Item[SLOT_COUNT];
+
+    EmptySlots() {
+        CharacterRecord c{};
+        ActionEntry player{}, other{}, item{};
+        c.m_nKind = CHARKIND_PLAYER;
+        MakeEmptySlot(&player, EDITSTATE_CHARPAGE, &c);
+        c.m_nKind = CHARKIND_OTHER;
+        MakeEmptySlot(&other, EDITSTATE_CHARPAGE, &c);
+        MakeEmptySlot(&item, EDITSTATE_ITEMPAGE, nullptr);
+        for (int s = 0; s < SLOT_COUNT; ++s) {
+            m_Player[s] = player;
+            m_Other[s] = other;
+            m_Item[s] = item;
+        }
+    }
+};
+
+const EmptySlots& GetEmptySlots() {
+    static const EmptySlots s_slots;
+    return s_slots;
+}
+
+// One file being read: its stream and its version.
 struct StageReader {
     StageInput& m_In;
     int m_nVersion;
-    ActionEntry m_EmptyPlayerSlot{}, m_EmptyOtherSlot{}, m_EmptyItemSlot{};
+    const EmptySlots& m_Empty = GetEmptySlots();
 
-    StageReader(StageInput& in, const char version[4]) : m_In(in), m_nVersion(FileVersionNumber(version)) {
-        CharacterRecord c{};
-        c.m_nKind = CHARKIND_PLAYER;
-        MakeEmptySlot(&m_EmptyPlayerSlot, EDITSTATE_CHARPAGE, &c);
-        c.m_nKind = CHARKIND_OTHER;
-        MakeEmptySlot(&m_EmptyOtherSlot, EDITSTATE_CHARPAGE, &c);
-        MakeEmptySlot(&m_EmptyItemSlot, EDITSTATE_ITEMPAGE, nullptr);
-    }
+    StageReader(StageInput& in, const char version[4]) : m_In(in), m_nVersion(FileVersionNumber(version)) {}
 
-    // Every slot is written: the n named ones from the file, the others with the empty slot.
-    void ReadSlots(ActionEntry* slots, int32_t n, const ActionEntry& empty) {
+    // Every slot is written: the empty slots first, then the n named ones from the file.
+    void ReadSlots(ActionEntry* slots, int32_t n, const ActionEntry (&empty)[SLOT_COUNT]) {
         constexpr size_t kEntry = 4 + sizeof(ActionEntry);
-        unsigned named = 0;
+        memcpy(slots, empty, sizeof empty);
         const uint8_t* p = n > 0 && n <= SLOT_COUNT ? m_In.Take((size_t)n * kEntry) : nullptr;
         if (p) {
             for (int32_t i = 0; i < n; ++i, p += kEntry) {
                 int32_t index;
                 memcpy(&index, p, 4);
-                if (index < 0 || index >= SLOT_COUNT) continue;
-                memcpy(&slots[index], p + 4, sizeof(ActionEntry));
-                named |= 1u << index;
+                if (index >= 0 && index < SLOT_COUNT) memcpy(&slots[index], p + 4, sizeof(ActionEntry));
             }
         } else {
             // Many entries, or a file that ends among them: one at a time.
@@ -218,14 +236,9 @@ struct StageReader {
                 int32_t index = m_In.ReadInt32();
                 ActionEntry e;
                 if (!m_In.Read(&e, sizeof e)) break;
-                if (index < 0 || index >= SLOT_COUNT) continue;
-                slots[index] = e;
-                named |= 1u << index;
+                if (index >= 0 && index < SLOT_COUNT) slots[index] = e;
             }
         }
-        if (named != (1u << SLOT_COUNT) - 1)
-            for (int s = 0; s < SLOT_COUNT; ++s)
-                if (!(named & (1u << s))) slots[s] = empty;
     }
 
     // A record's head and the int32 after it.
@@ -246,7 +259,7 @@ struct StageReader {
             int g = c->m_nGroup;
             c->m_nGroup = (int8_t)(g == 0 ? 0 : g == 1 ? 3 : (g >= 2 && g <= 32) ? g + 4 : (g >= 33 && g <= 63) ? g + 33 : 126);
         }
-        ReadSlots(c->m_Actions, n, c->m_nKind == CHARKIND_OTHER ? m_EmptyOtherSlot : m_EmptyPlayerSlot);
+        ReadSlots(c->m_Actions, n, c->m_nKind == CHARKIND_OTHER ? m_Empty.m_Other : m_Empty.m_Player);
     }
 
     // 0 only when memory runs out for the text. A text buffer the item has already is used
@@ -257,7 +270,7 @@ struct StageReader {
         item->m_hMessage = held;
         memset(item->m_Reserved2, 0, sizeof item->m_Reserved2);
         if (!ReadItemMessageText(item, length, m_In)) return 0;
-        ReadSlots(item->m_Actions, m_In.ReadInt32(), m_EmptyItemSlot);
+        ReadSlots(item->m_Actions, m_In.ReadInt32(), m_Empty.m_Item);
         return 1;
     }
 
@@ -284,12 +297,13 @@ struct StageFileHead {
 };
 
 bool SizeZeroed(StageCells& cells, size_t count) {
+    const size_t held = std::min(cells.size(), count);   // the cells a resize leaves as they are
     try {
         cells.resize(count);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (count) memset((void*)cells.data(), 0, count * sizeof(StageCell));
+    if (held) memset((void*)cells.data(), 0, held * sizeof(StageCell));
     return true;
 }
 
@@ -328,10 +342,11 @@ bool AcceptHeader(StageHeader* h) {
     return true;
 }
 
-// Storage a grid needs for count cells beyond what it holds; storage more than twice the need
-// is given back instead of kept.
+// Storage a grid needs for count cells beyond what it holds. Storage more than twice the need
+// is given back instead of kept, unless it is small enough to keep for the next stage anyway.
+constexpr size_t kStorageAlwaysKept = (32u << 20) / sizeof(StageCell);
 size_t StorageToAdd(StageCells& cells, size_t count) {
-    if (cells.capacity() > 2 * count + 1024) {
+    if (cells.capacity() > 2 * count + 1024 && cells.capacity() > kStorageAlwaysKept) {
         FreeItemMessages(cells, true);
         StageCells().swap(cells);
     }
@@ -407,7 +422,19 @@ int ParseStageFile(StageInput& in, StageHeader* header, StageCells& grid, StageC
     // held an earlier stage has its part zeroed when the list passes it by, so a part the
     // list fills is written once; lists out of order still land where they name.
     StageCell* cell = grid.data();
-    for (size_t i = 0; i < cells; ++i) in.Read(&cell[i].m_Block, sizeof(BlockRecord));
+    size_t blocks = 0;
+    while (blocks < cells && in.Read(&cell[blocks].m_Block, sizeof(BlockRecord))) ++blocks;
+    if (blocks < cells) {
+        // The file ends among the blocks: every count and record after it reads as zero, so the
+        // cells from here on are empty and the others keep only their blocks.
+        const size_t dirty = std::min(dirtyGrid, blocks);
+        for (size_t i = 0; i < dirtyGrid; ++i)
+            if (cell[i].m_Item.m_hMessage) FreeItemMessage(&cell[i].m_Item);
+        for (size_t i = 0; i < dirty; ++i)
+            memset((void*)&cell[i].m_Character, 0, sizeof(StageCell) - offsetof(StageCell, m_Character));
+        if (dirtyGrid > dirty) memset((void*)&cell[dirty], 0, (dirtyGrid - dirty) * sizeof(StageCell));
+        dirtyGrid = 0;
+    }
     auto clear = [&](int part, size_t from, size_t to) {
         for (size_t i = from; i < to && i < dirtyGrid; ++i) {
             if (part == 0) {

@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         if (reader == 1 && r.undo.size() != r.grid.size()) __builtin_trap();
     }
-    for (StageCells* cells : {&r.grid, &r.palette, &r.undo}) FreeItemMessages(*cells, false);
+    // Texts made by this input are freed again; with none made, the records hold none.
+    if (GetMessageCount() != before)
+        for (StageCells* cells : {&r.grid, &r.palette, &r.undo}) FreeItemMessages(*cells, false);
     if (GetMessageCount() != before) __builtin_trap();
     DropPendingMessages();
     return 0;
