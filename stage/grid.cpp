@@ -264,11 +264,25 @@ static void FillRows(int rows, int page, StageCell* cell, int (*access)(void**, 
     }
 }
 
+static void FillBlockRows(StageCell* cell) {
+    FillRows(BLOCK_PARAM_ROWS, EDITSTATE_BLOCKPAGE, cell,
+             [](void** f, StageCell* c, int r) { return GetBlockParameter(f, &c->m_Block, r); });
+}
+
 void FillParameterDefaults(StageCells& cells, bool onlyPresent) {
+    // The block rows depend on the block alone: an empty block's outcome is made once.
+    static const BlockRecord s_emptyBlockDefaults = [] {
+        StageCell cell{};
+        FillBlockRows(&cell);
+        return cell.m_Block;
+    }();
+    static const BlockRecord s_emptyBlock{};
     for (size_t i = 1; i < cells.size(); ++i) {
         StageCell* cell = &cells[i];
-        FillRows(BLOCK_PARAM_ROWS, EDITSTATE_BLOCKPAGE, cell,
-                 [](void** f, StageCell* c, int r) { return GetBlockParameter(f, &c->m_Block, r); });
+        if (memcmp(&cell->m_Block, &s_emptyBlock, sizeof(BlockRecord)) == 0)
+            cell->m_Block = s_emptyBlockDefaults;
+        else
+            FillBlockRows(cell);
         if (!onlyPresent || HasCharacter(*cell)) {
             FillRows(CHARACTER_PARAM_ROWS, EDITSTATE_CHARPAGE, cell,
                      [](void** f, StageCell* c, int r) { return GetCharacterParameter(f, &c->m_Character, r); });

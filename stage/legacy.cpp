@@ -23,6 +23,7 @@ static void SetLegacyTextHandle(LegacyStageCell& c, uint32_t h) { memcpy(c.m_Ite
 
 void FreeLegacyItemMessages(std::vector<LegacyStageCell>& cells) {
     for (LegacyStageCell& c : cells) {
+        if (!LegacyTextHandle(c)) continue;
         ItemRecord owner{};
         owner.m_hMessage = LegacyTextHandle(c);
         FreeItemMessage(&owner);
@@ -82,11 +83,13 @@ struct LegacyReader {
 
 bool SizeLegacy(std::vector<LegacyStageCell>& cells, size_t count) {
     try {
-        cells.assign(count, LegacyStageCell{});
+        if (count > cells.capacity()) std::vector<LegacyStageCell>().swap(cells);   // no copy of the old cells
+        cells.resize(count);
     } catch (const std::bad_alloc&) {
         StageReadFailedForMemory();
         return false;
     }
+    if (count) memset((void*)cells.data(), 0, count * sizeof(LegacyStageCell));
     return true;
 }
 
@@ -201,12 +204,16 @@ static void UpgradeSlot(ActionEntry* a) {
     a->m_nTeam = -1;
 }
 
-void UpgradeLegacyCell(StageCell* cell) {
-    int8_t& pass = cell->m_Block.m_nPassTeam;
+static void UpgradeLegacyBlock(BlockRecord* block) {
+    int8_t& pass = block->m_nPassTeam;
     if (pass == 0)
         pass = -1;
     else if (pass == 2)
         pass = 0;
+}
+
+void UpgradeLegacyCell(StageCell* cell) {
+    UpgradeLegacyBlock(&cell->m_Block);
     CharacterRecord& c = cell->m_Character;
     if (c.m_nGraphic == 0) {
         c.m_nKind = CHARKIND_NONE;
@@ -222,6 +229,13 @@ void UpgradeLegacyCell(StageCell* cell) {
     c.m_nGroup = (int8_t)(g == 0 ? 1 : g == 32 ? 126 : (g > 20 || g < 0) ? 1 : 3 * g + 4);
     for (ActionEntry& a : c.m_Actions) UpgradeSlot(&a);
     for (ActionEntry& a : cell->m_Item.m_Actions) UpgradeSlot(&a);
+}
+
+// A cell whose older record holds its block alone: no character, no item, no text. Over a zero
+// cell it converts into its block, the rest of the cell staying zero until the upgrade.
+static bool IsBareLegacyCell(const LegacyStageCell& c) {
+    static const uint8_t s_zero[offsetof(LegacyStageCell, m_Reserved2) - offsetof(LegacyStageCell, m_Character)] = {};
+    return memcmp(c.m_Character, s_zero, sizeof s_zero) == 0;
 }
 
 // The older graphics and kinds first, so the defaults follow the older records.
@@ -254,32 +268,61 @@ int ConvertLegacyStage(LegacyStageData& d, StageHeader* header, StageCells& grid
     FreeItemMessages(undo, true);
     size_t count = (size_t)width * LEGACY_HEIGHT;
     try {
-        grid.resize(count);
+        grid.resize(count);   // both were emptied: every cell is new, so zero
         if (editor) undo.resize(count);
     } catch (const std::bad_alloc&) {
         StageReadFailedForMemory();
         return 0;
     }
-    memset((void*)grid.data(), 0, count * sizeof(StageCell));
-    if (editor) memset((void*)undo.data(), 0, count * sizeof(StageCell));
 
     auto target = [&](int column, int row) -> StageCell& { return CheckedCellAt(grid, CellIndex(header, column, row)); };
+    // Bare cells of the grid take the short way in every step below: preparing a zero cell for
+    // them changes nothing, and their upgrade is the same but for the block.
+    std::vector<uint8_t> bare;
+    try {
+        bare.resize(d.m_Grid.size());
+    } catch (const std::bad_alloc&) {
+        StageReadFailedForMemory();
+        return 0;
+    }
+    for (size_t i = 0; i < d.m_Grid.size(); ++i) bare[i] = IsBareLegacyCell(d.m_Grid[i]);
     for (int row = 0; row < LEGACY_HEIGHT; ++row)
-        for (int c = 0; c < lh.m_nWidth; ++c) PrepareForDefaults(&target(c, row), d.m_Grid[(size_t)row * lh.m_nWidth + c]);
+        for (int c = 0; c < lh.m_nWidth; ++c)
+            if (!bare[(size_t)row * lh.m_nWidth + c]) PrepareForDefaults(&target(c, row), d.m_Grid[(size_t)row * lh.m_nWidth + c]);
     for (int p = 0; p < PEN_COUNT && p < (int)palette.size(); ++p) PrepareForDefaults(&palette[p], d.m_Palette[p]);
     FillParameterDefaults(grid, true);
     FillParameterDefaults(palette, true);
 
     for (int row = 0; row < LEGACY_HEIGHT; ++row)
-        for (int c = 0; c < lh.m_nWidth; ++c)
-            if (!ConvertLegacyCell(&target(c, row), d.m_Grid[(size_t)row * lh.m_nWidth + c])) return 0;
+        for (int c = 0; c < lh.m_nWidth; ++c) {
+            const size_t i = (size_t)row * lh.m_nWidth + c;
+            if (bare[i])
+                memcpy(&target(c, row).m_Block, &d.m_Grid[i].m_Block, 12);
+            else if (!ConvertLegacyCell(&target(c, row), d.m_Grid[i]))
+                return 0;
+        }
     for (int p = 0; p < PEN_COUNT && p < (int)palette.size(); ++p)
         if (!ConvertLegacyCell(&palette[p], d.m_Palette[p])) return 0;
     // The older name tables survive the preparation of the new stage.
     memcpy(blockNames, d.m_szNames[0], sizeof(PenNames));
     memcpy(characterNames, d.m_szNames[1], sizeof(PenNames));
     memcpy(itemNames, d.m_szNames[2], sizeof(PenNames));
-    for (StageCell& c : grid) UpgradeLegacyCell(&c);
+    static const StageCell s_bareUpgraded = [] {
+        StageCell cell{};
+        UpgradeLegacyCell(&cell);
+        return cell;
+    }();
+    constexpr size_t kAfterBlock = offsetof(StageCell, m_Character);
+    for (int row = 0; row < LEGACY_HEIGHT; ++row)
+        for (int c = 0; c < lh.m_nWidth; ++c) {
+            StageCell& cell = target(c, row);
+            if (bare[(size_t)row * lh.m_nWidth + c]) {
+                UpgradeLegacyBlock(&cell.m_Block);
+                memcpy((uint8_t*)&cell + kAfterBlock, (const uint8_t*)&s_bareUpgraded + kAfterBlock, sizeof(StageCell) - kAfterBlock);
+            } else {
+                UpgradeLegacyCell(&cell);
+            }
+        }
     for (StageCell& c : palette) UpgradeLegacyCell(&c);
     // Columns a narrow older stage gains are empty cells, as a widening leaves them: the
     // defaults above would make them invisible solid blocks (hit type 2).
