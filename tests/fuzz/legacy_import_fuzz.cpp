@@ -14,12 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static StageCells s_grid, s_palette, s_undo;
     static PenNames s_names[3];
     static Replay s_replay;
-    // The default palette is built once and copied in for every import.
+    // The default palette and a new stage's header are made once and copied in for every
+    // import (the conversion empties the grids of the new stage before it sizes them).
     static StageCells s_defaultPalette;
     static PenNames s_defaultNames[3];
+    static StageHeader s_newHeader;
     if (s_defaultPalette.empty()) {
         AnswerBoxesHeadless();
         BuildDefaultPalette(s_defaultPalette, s_defaultNames[0], s_defaultNames[1], s_defaultNames[2]);
+        NewStage(&s_newHeader, s_grid, s_undo);
     }
     // Form byte bit 1: imported by the editor (with its undo grid) or by the game; bit 2: read
     // as a replay, with its input words.
@@ -39,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The edit data as an import finds it: the default palette and a new stage.
             CopyStageCells(s_palette, s_defaultPalette);
             memcpy(s_names, s_defaultNames, sizeof s_names);
-            NewStage(&s_header, s_grid, s_undo);
+            s_header = s_newHeader;
             if (ConvertLegacyStage(d, &s_header, s_grid, s_palette, s_names[0], s_names[1], s_names[2],
                                    replay ? &s_replay : nullptr, s_undo, editor)) {
                 if (s_grid.size() != (size_t)s_header.m_nWidth * s_header.m_nHeight ||
