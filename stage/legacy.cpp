@@ -116,9 +116,10 @@ int ReadLegacyStageStream(FILE* fp, LegacyStageData* d, bool wantReplay) {
         LegacyStageHeader& h = d->m_Header;
         in->Read(&h, sizeof h);
         h.m_szBgm[sizeof h.m_szBgm - 1] = '\0';
-        // A width below 32 is taken with any shift (it is widened); a wider one needs its shift.
+        // A width below 32 is taken with any shift (it is widened); a wider one is a width of
+        // the current model and needs its shift.
         if (h.m_nWidth < 1 || h.m_nWidth > 512) break;
-        if (h.m_nWidth >= 32 && StageWidthShift(h.m_nWidth) != h.m_nWidthShift) break;
+        if (h.m_nWidth >= 32 && (StageWidthShift(h.m_nWidth) < 0 || StageWidthShift(h.m_nWidth) != h.m_nWidthShift)) break;
         if (h.m_nBackground < 0 || h.m_nBackground >= BACKGROUND_COUNT) break;
         size_t cells = (size_t)h.m_nWidth * LEGACY_HEIGHT;
         if (!SizeLegacy(d->m_Grid, cells)) break;

@@ -3,6 +3,7 @@
 // from input to input. Form byte: see OpenStageBytes; bit 1 reads the replay words too.
 #include "stage/legacy.h"
 #include "stage/stage.h"
+#include "stage/stage_file.h"
 #include "tests/fuzz/stage_prefix.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fclose(fp);
     if (ok) {
         const LegacyStageHeader& h = s_data.m_Header;
-        if (h.m_nWidth < 1 || h.m_nWidth > 512 || s_data.m_Grid.size() != (size_t)h.m_nWidth * LEGACY_HEIGHT ||
+        if (h.m_nWidth < 1 || h.m_nWidth > 512 || (h.m_nWidth >= 32 && StageWidthShift(h.m_nWidth) < 0) ||
+            s_data.m_Grid.size() != (size_t)h.m_nWidth * LEGACY_HEIGHT ||
             s_data.m_Palette.size() != PEN_COUNT || s_data.m_bReplay != replay)
             __builtin_trap();
     }

@@ -167,7 +167,8 @@ TEST(Legacy, TwentyFourColumnStageBecomesACurrentStage) {
 }
 
 TEST(Legacy, RefusedOlderFilesChangeNothing) {
-    struct Case { const char* what; int width, shift; } cases[] = {{"width 0", 0, 0}, {"width 48", 48, 5}, {"width 64 shift 5", 64, 5}, {"width 600", 600, 9}};
+    struct Case { const char* what; int width, shift; } cases[] = {{"width 0", 0, 0}, {"width 48", 48, 5}, {"width 64 shift 5", 64, 5},
+                                                          {"width 48 with no shift", 48, -1}, {"width 600", 600, 9}};
     for (const Case& c : cases) {
         NewDefaultStage();
         harness::WriteFile("user_data/old.stg3_210", TwentyFourWide(c.width, c.shift));
