@@ -204,6 +204,10 @@ void SolidIndex::Open(EnemyList* list, uint8_t solidMark) {
     m_Grid.Build((int)m_Solids.size());
     m_nLastSolids = m_Solids.size();
     m_Added.clear();
+    // Room a query's ids and the newcomers may take, fixed by the solids (the pages are only
+    // touched when used).
+    Fit(m_Added, m_Solids.size());
+    Fit(m_Ids, m_Solids.size());
     m_nKnownSerial = list->empty() ? INT_MIN : std::prev(list->end())->m_nSerial;
     m_lpList = list;
 }

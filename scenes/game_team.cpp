@@ -109,6 +109,8 @@ BoxGrid* CharacterGrid(int team, int contact) {
             else grid.Add(e.m_nSlot, contact ? e.m_BodyBox : e.m_DamageBox);
         }
         grid.Build(s_nCharLimit[team]);
+        // Room for the slots of a walk and of one nested in it.
+        Fit(s_Slots, 2 * (size_t)s_nCharLimit[team]);
         s_bGridMade[team] = true;
     }
     return &grid;
@@ -175,6 +177,7 @@ struct PairTable {
         Fit(m_Team, slots);
         Fit(m_RowBegin, slots + 1);
         Fit(m_Fill, slots);
+        Fit(m_Found, slots);
         m_All.Reserve(slots);
         for (int t = 0; t < TEAM_COUNT; ++t) {
             const TeamList<Shot>& list = teams[(size_t)t];
