@@ -10,6 +10,7 @@
 // The reference runs only as many steps as fit its budget (--reference_budget=SECONDS, 30 by
 // default), estimated from the smaller crowd at the same level; a crowd whose one step would not
 // fit is skipped, and the output says so.
+#include "tests/game/builtin_stages.h"
 #include "tests/game/crowd_stage.h"
 #include "scenes/game_broadphase.h"
 #include "stage/stage_file.h"
@@ -246,25 +247,10 @@ void Crowd(benchmark::State& state) {
 
 // ---- the built-in stages ----
 
-const char* const kStages[] = {
-    "通常1-1", "通常1-2", "通常1-3", "通常2-1", "通常2-2", "通常3-1", "通常3-2", "通常3-3", "通常4-1",
-    "通常4-2", "地獄1",   "地獄2",   "地獄3",   "地獄4",   "地獄5",   "地獄6",   "地獄7",   "地獄8",
-};
-const char* const kLabels[] = {"w1-1", "w1-2", "w1-3", "w2-1", "w2-2", "w3-1", "w3-2", "w3-3", "w4-1",
-                               "w4-2", "h1",   "h2",   "h3",   "h4",   "h5",   "h6",   "h7",   "h8"};
+using builtin::kStages;
+using builtin::kLabels;
 constexpr int kStageFrames = 600;
 
-// The game bench's run: right with jumps, back left, a swing and a shot.
-int32_t StageWord(long frame) {
-    const long t = frame % 150;
-    int32_t word = 0;
-    if (t < 100) word |= PAD_RIGHT;
-    else if (t < 120) word |= PAD_LEFT;
-    if (t % 30 < 12) word |= PAD_BUTTON1 << 16;
-    if (t == 125) word |= PAD_BUTTON2 << 16;
-    if (t == 135) word |= PAD_BUTTON3 << 16;
-    return word;
-}
 
 struct StageResult {
     std::string label;
@@ -296,7 +282,7 @@ double PlayStage(int index, int broad, std::vector<uint64_t>& hashes, int compar
     double total = 0;
     size_t h = 0;
     for (long frame = 0; frame < kStageFrames; ++frame) {
-        const int32_t word = StageWord(frame);
+        const int32_t word = builtin::RunWord(frame);
         const double t0 = Now();
         for (int step = 1; step <= g_StageHeader.m_nSteps; ++step) {
             scene->m_nStepInFrame = step;

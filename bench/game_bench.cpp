@@ -8,6 +8,7 @@
 #include "shell/scene_manager.h"
 #include "stage/stage.h"
 #include "stage/stage_file.h"
+#include "tests/game/builtin_stages.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -16,23 +17,9 @@
 
 namespace {
 
-const char* const kStages[] = {
-    "通常1-1", "通常1-2", "通常1-3", "通常2-1", "通常2-2", "通常3-1", "通常3-2", "通常3-3", "通常4-1",
-    "通常4-2", "地獄1",   "地獄2",   "地獄3",   "地獄4",   "地獄5",   "地獄6",   "地獄7",   "地獄8",
-};
-const char* const kLabels[] = {"w1-1", "w1-2", "w1-3", "w2-1", "w2-2", "w3-1", "w3-2", "w3-3", "w4-1",
-                               "w4-2", "h1",   "h2",   "h3",   "h4",   "h5",   "h6",   "h7",   "h8"};
+using builtin::kStages;
+using builtin::kLabels;
 
-int32_t ScriptWord(long frame) {
-    const long t = frame % 150;
-    int32_t word = 0;
-    if (t < 100) word |= PAD_RIGHT;
-    else if (t < 120) word |= PAD_LEFT;
-    if (t % 30 < 12) word |= PAD_BUTTON1 << 16;
-    if (t == 125) word |= PAD_BUTTON2 << 16;
-    if (t == 135) word |= PAD_BUTTON3 << 16;
-    return word;
-}
 
 struct Stage {
     std::unique_ptr<GameScene> scene;
@@ -56,7 +43,7 @@ struct Stage {
         scene->m_nState = GAMESTATE_PLAY;
     }
     void Steps() {
-        const int32_t word = ScriptWord(frame++);
+        const int32_t word = builtin::RunWord(frame++);
         for (int step = 1; step <= g_StageHeader.m_nSteps; ++step) {
             scene->m_nStepInFrame = step;
             if (scene->RunLogicStep(word) == STEP_END_FRAME) break;
@@ -94,7 +81,7 @@ void PlayFrame(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const int32_t word = ScriptWord(s.frame++);
+        const int32_t word = builtin::RunWord(s.frame++);
         memcpy(&g_Pad.m_wDir, &word, sizeof word);
         s.scene->StatePlay();
         if (s.scene->m_nState != GAMESTATE_PLAY) {

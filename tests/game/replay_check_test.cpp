@@ -3,6 +3,7 @@
 // after every step of the playback equals the recorded run's. Each stage has a run of mixed keys
 // and, with its clear script, a run to its clear whose playback reaches the clear as well. With GAME_REPLAY_HASH_DIR set the recorded hashes
 // are also written there, one file a stage, so that builds can be compared.
+#include "tests/game/builtin_stages.h"
 #include "tests/game/clear_scripts.h"
 #include "tests/game/game_driver.h"
 #include "scenes/replay.h"
@@ -22,11 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kStages[] = {
-    "通常1-1", "通常1-2", "通常1-3", "通常2-1", "通常2-2", "通常3-1", "通常3-2", "通常3-3", "通常4-1",
-    "通常4-2", "地獄1",   "地獄2",   "地獄3",   "地獄4",   "地獄5",   "地獄6",   "地獄7",   "地獄8",
-};
-constexpr int kStageCount = sizeof kStages / sizeof kStages[0];
+using builtin::kStages;
+using builtin::kStageCount;
 // Stages whose characters fire within the scripted run, and the one whose run falls on the
 // spikes before its first shot.
 const std::set<std::string> kFiringStages = {"通常4-2", "地獄4"};
