@@ -184,15 +184,18 @@ int DDCreateSurfaceFromFile(SD* lpSD, const char* file, int transmit, int bpp, i
             }
         }
     }
-    PDib* dib = PDib_Load(file);
-    if (!dib) {
-        if (file[0]) WriteReportTrace("LoadImage Err %s", file);
-        // The caller may try another file into the same record (a stage background does):
-        // the vertex buffer made above goes with the failure.
+    // A failure gives back the vertex buffer made above: the caller may try another file into
+    // the same record (a stage background does).
+    auto dropNewBuffer = [&] {
         if (!restore && !share && dt->lpVB) {
             PVB_Release(dt->lpVB);
             dt->lpVB = nullptr;
         }
+    };
+    PDib* dib = PDib_Load(file);
+    if (!dib) {
+        if (file[0]) WriteReportTrace("LoadImage Err %s", file);
+        dropNewBuffer();
         return LOADIMAGE_ERR;
     }
     const int pw = dib->nWidth, ph = dib->nHeight;
@@ -221,6 +224,7 @@ int DDCreateSurfaceFromFile(SD* lpSD, const char* file, int transmit, int bpp, i
             } else if (hr) {
                 WriteReportTrace("テクスチャの作成に失敗。(%s)", file);
                 PDib_Free(dib);
+                dropNewBuffer();
                 return (int)hr;
             }
         }
@@ -233,6 +237,7 @@ int DDCreateSurfaceFromFile(SD* lpSD, const char* file, int transmit, int bpp, i
                 ShowTextureHint();
                 PMsg_Post(g_hWndMain, WM_CLOSE, 0, 0);
                 PDib_Free(dib);
+                dropNewBuffer();
                 return (int)hr;
             }
         }
