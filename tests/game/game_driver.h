@@ -3,6 +3,7 @@
 // play from the edit mode.
 #pragma once
 #include "tests/harness/harness.h"
+#include "tests/objects/world_fixture.h"
 #include "scenes/game_scene.h"
 #include "scenes/mode_menu_scene.h"
 #include "scenes/title_scene.h"
@@ -80,14 +81,7 @@ inline void WriteFlatStage(const char* path, int time, int jumpPower) {
     NewStage(&header, grid, undo);
     header.m_nTime = time;
     CharacterRecord& player = CheckedCellAt(grid, CellIndex(&header, 1, header.m_nHeight - 2)).m_Character;
-    memset(&player, 0, sizeof player);
-    player.m_nKind = CHARKIND_PLAYER;
-    player.m_nGraphic = 1;
-    player.m_bFlip = 1;
-    player.m_nSize = 1;
-    player.m_nHP = 10;
-    player.m_nSpeed = 4;
-    player.m_nTeam = 1;
+    worldtest::WalkingPlayer(player);
     player.m_Actions[0].m_nKind = ACTION_JUMP;
     player.m_Actions[0].m_nKey = 1;
     player.m_Actions[0].m_nDuration = (int8_t)jumpPower;

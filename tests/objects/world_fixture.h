@@ -17,6 +17,18 @@ namespace worldtest {
 constexpr int32_t kLeft = PAD_LEFT, kRight = PAD_RIGHT, kUp = PAD_UP, kDown = PAD_DOWN;
 constexpr int32_t Button(int n) { return (int32_t)(1u << (16 + n - 1)); }
 
+// A walking player record, facing right: speed 4 per frame, 10 HP, team 1.
+inline void WalkingPlayer(CharacterRecord& r) {
+    memset(&r, 0, sizeof r);
+    r.m_nKind = CHARKIND_PLAYER;
+    r.m_nGraphic = 1;
+    r.m_bFlip = 1;
+    r.m_nSize = 1;
+    r.m_nHP = 10;
+    r.m_nSpeed = 4;
+    r.m_nTeam = 1;
+}
+
 struct World {
     std::unique_ptr<GameScene> scene;
 
@@ -45,17 +57,10 @@ struct World {
     static StageCell& Cell(int column, int row) {
         return CheckedCellAt(g_StageCells, CellIndex(&g_StageHeader, column, row));
     }
-    // A walking player record on the cell, facing right: speed 4 per frame, 10 HP.
+    // A walking player record on the cell.
     static CharacterRecord& Player(int column, int row) {
         CharacterRecord& r = Cell(column, row).m_Character;
-        memset(&r, 0, sizeof r);
-        r.m_nKind = CHARKIND_PLAYER;
-        r.m_nGraphic = 1;
-        r.m_bFlip = 1;
-        r.m_nSize = 1;
-        r.m_nHP = 10;
-        r.m_nSpeed = 4;
-        r.m_nTeam = 1;
+        WalkingPlayer(r);
         return r;
     }
     static CharacterRecord& PlayerRecord() {
