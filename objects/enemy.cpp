@@ -154,9 +154,7 @@ int Enemy::CheckVisibleActivation(uint32_t& groupMask) {
 }
 
 int Enemy::IsActive(uint32_t groupMask) {
-    const bool active = m_bSeen || (m_dwGroupBit & groupMask) != 0 ||
-                        (!m_bFlying && (m_bRising || (m_bActivatedOnce && m_bAirborne)));
-    if (!active) return 0;
+    if (!MayWake(groupMask)) return 0;
     m_bActivatedOnce = 1;
     if (m_nActivateRule == ACTIVATE_ONCE_SEEN) m_bSkipViewX = m_bSkipViewY = 1;
     return 1;

@@ -72,6 +72,11 @@ public:
 
     int CheckVisibleActivation(uint32_t& groupMask);
     int IsActive(uint32_t groupMask);
+    // Whether IsActive would take it with these groups active, without marking it activated.
+    bool MayWake(uint32_t groupMask) const {
+        return m_bSeen || (m_dwGroupBit & groupMask) != 0 ||
+               (!m_bFlying && (m_bRising || (m_bActivatedOnce && m_bAirborne)));
+    }
     int Update(Player* player, ShotList* enemyShots);
     // The triggered actions of one step, in list order: 1 when an HP cost emptied the HP.
     int RunActions(Player* player, ShotList* enemyShots);

@@ -36,17 +36,18 @@ void PrefetchMapCells(const GameScene* scene, const Shot* s) {
 }
 }
 
-// One pass over the characters that take part in this step: the block characters first (the
-// player then resolves against their new places), all others after the player. Each moves on
-// both axes and meets the map and the solid characters; what it ran into is settled at the end:
-// dying (a deadly contact, a fall out of the stage, a crush) before gone (the map's edge).
+// A character's mark for this step's passes: whether it may wake with any group active, in
+// which pass, and whether it is a block character.
 int PassMark(const Enemy& e) {
-    const bool wakes = !e.m_bDead && (e.m_bSeen || e.m_dwGroupBit != 0 ||
-                                      (!e.m_bFlying && (e.m_bRising || (e.m_bActivatedOnce && e.m_bAirborne))));
+    const bool wakes = !e.m_bDead && e.MayWake(~0u);
     const bool block = e.m_Record.m_nBlockMode == 1;
     return PASSMARK_KNOWN | (block ? PASSMARK_SOLID : 0) | (!wakes ? 0 : block ? PASSMARK_BLOCKS : PASSMARK_OTHERS);
 }
 
+// One pass over the characters that take part in this step: the block characters first (the
+// player then resolves against their new places), all others after the player. Each moves on
+// both axes and meets the map and the solid characters; what it ran into is settled at the end:
+// dying (a deadly contact, a fall out of the stage, a crush) before gone (the map's edge).
 int GameScene::RunCharacterPass(int blocks) {
     EnemyList& list = *g_lpEnemyList;
     // With the marks of this step, a character marked out of this pass is not read.
