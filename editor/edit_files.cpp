@@ -66,11 +66,12 @@ int EditorScene::SaveStage(bool quick) {
     char ext[MAX_PATH];
     GetExtension(ext, fs.m_szStageFile, sizeof ext);
     const bool named = fs.m_szStageFile[0] != '\0';
-    if (quick && named && strcmp(ext, kStageExtension) == 0)
+    // The edited stage with its palette and pen names, without a replay.
+    auto write = [](const char* path) {
         return WriteStageFile(&g_StageHeader, g_StageCells, g_PaletteCells, g_szBlockNames, g_szCharacterNames,
-                              g_szItemNames, nullptr, fs.m_szStageFile)
-                   ? 1
-                   : 0;
+                              g_szItemNames, nullptr, path) != 0;
+    };
+    if (quick && named && strcmp(ext, kStageExtension) == 0) return write(fs.m_szStageFile) ? 1 : 0;
     // An older file, or a quick save of a file of another version: the same name with the
     // current extension is proposed.
     char file[MAX_PATH] = "";
@@ -78,8 +79,7 @@ int EditorScene::SaveStage(bool quick) {
         ChangeExtension(file, fs.m_szStageFile, kStageExtension, sizeof file);
     DialogMode mode;
     if (SaveFileDialog(g_hWndMain, file, "user_data\\stg3\\", kSaveTitle, kStageSaveFilter, kStageExtension, true) &&
-        WriteStageFile(&g_StageHeader, g_StageCells, g_PaletteCells, g_szBlockNames, g_szCharacterNames,
-                       g_szItemNames, nullptr, file))
+        write(file))
         Copy(fs.m_szStageFile, sizeof fs.m_szStageFile, file);
     return 0;
 }
