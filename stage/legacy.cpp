@@ -82,15 +82,9 @@ struct LegacyReader {
 };
 
 bool SizeLegacy(std::vector<LegacyStageCell>& cells, size_t count) {
-    try {
-        if (count > cells.capacity()) std::vector<LegacyStageCell>().swap(cells);   // no copy of the old cells
-        cells.resize(count);
-    } catch (const std::bad_alloc&) {
-        StageReadFailedForMemory();
-        return false;
-    }
-    if (count) memset((void*)cells.data(), 0, count * sizeof(LegacyStageCell));
-    return true;
+    if (ResizeZeroed(cells, count)) return true;
+    StageReadFailedForMemory();
+    return false;
 }
 
 }  // namespace

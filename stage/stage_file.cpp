@@ -172,14 +172,8 @@ int ReadReplayWords(std::vector<int32_t>& words, StageInput& in) {
     size_t total = (size_t)count;
     if ((uint64_t)count > present) total = (size_t)std::max<uint64_t>(present, std::min<int32_t>(count, REPLAY_WORD_LIMIT));
     size_t read = (size_t)std::min<uint64_t>(total, present);
-    try {
-        if (total > words.capacity()) std::vector<int32_t>().swap(words);   // no copy of the old words
-        words.resize(total);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    if (!ResizeZeroed(words, total)) return 0;
     if (read) in.Read(words.data(), read * 4);
-    if (total > read) memset(words.data() + read, 0, (total - read) * 4);
     return 1;
 }
 
@@ -296,17 +290,6 @@ struct StageFileHead {
     ~StageFileHead() { FreeItemMessages(m_Palette, true); }
 };
 
-bool SizeZeroed(StageCells& cells, size_t count) {
-    const size_t held = std::min(cells.size(), count);   // the cells a resize leaves as they are
-    try {
-        cells.resize(count);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (held) memset((void*)cells.data(), 0, held * sizeof(StageCell));
-    return true;
-}
-
 // Refuses a header whose size or background cannot be used and brings the other fields into
 // their ranges.
 bool AcceptHeader(StageHeader* h) {
@@ -384,7 +367,7 @@ int ParseStageFile(StageInput& in, StageHeader* header, StageCells& grid, StageC
     in.Read(head.m_szVersion, 4);
     head.m_szVersion[3] = '\0';
     StageReader r(in, head.m_szVersion);
-    if (!SizeZeroed(head.m_Palette, PEN_COUNT)) {
+    if (!ResizeZeroed(head.m_Palette, PEN_COUNT)) {
         StageReadFailedForMemory();
         return 0;
     }
@@ -522,7 +505,7 @@ int ReadPaletteStream(FILE* fp, StageCells& palette, PenNames blockNames, PenNam
         in->Read(d->m_szVersion, 4);
         d->m_szVersion[3] = '\0';
         StageReader r(*in, d->m_szVersion);
-        ok = SizeZeroed(d->m_Palette, PEN_COUNT) && r.ReadPalette(d->m_Palette, d->m_szNames);
+        ok = ResizeZeroed(d->m_Palette, PEN_COUNT) && r.ReadPalette(d->m_Palette, d->m_szNames);
         if (ok) {
             palette.swap(d->m_Palette);
             memcpy(blockNames, d->m_szNames[0], sizeof(PenNames));

@@ -2,10 +2,28 @@
 #pragma once
 #include "stage/file_io.h"
 #include "stage/stage.h"
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <vector>
 
 struct Replay;
+
+// Sizes v to count elements, every one zero (plain records only); growing past its storage
+// does not copy the old elements first. False when memory runs out.
+template <class T>
+bool ResizeZeroed(std::vector<T>& v, size_t count) {
+    try {
+        if (count > v.capacity()) std::vector<T>().swap(v);
+        const size_t held = std::min(v.size(), count);   // the elements a resize leaves as they are
+        v.resize(count);
+        if (held) memset((void*)v.data(), 0, held * sizeof(T));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
 
 // Writes a stage file, or a replay file when replay is given; 1 on success. A file that cannot
 // be written shows an error box, returns 0 and leaves any old file in place.
