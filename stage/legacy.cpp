@@ -157,9 +157,13 @@ void ConvertLegacyAction(ActionEntry* target, const LegacyActionEntry* source) {
     t[22] = source->m_Bytes[19];
 }
 
+// The older block over one that holds the descriptions' defaults: its first 12 bytes, the
+// rest keeping the defaults.
+static void ConvertLegacyBlock(BlockRecord* target, const BlockRecord& source) { memcpy(target, &source, 12); }
+
 // The older values of one cell over a cell that holds the descriptions' defaults.
 static int ConvertLegacyCell(StageCell* target, const LegacyStageCell& source) {
-    memcpy(&target->m_Block, &source.m_Block, 12);
+    ConvertLegacyBlock(&target->m_Block, source.m_Block);
     memcpy(&target->m_Character, source.m_Character, sizeof source.m_Character);
     for (int s = 0; s < SLOT_COUNT; ++s) {
         ConvertLegacyAction(&target->m_Character.m_Actions[s], &source.m_CharacterActions[s]);
@@ -292,7 +296,7 @@ int ConvertLegacyStage(LegacyStageData& d, StageHeader* header, StageCells& grid
         for (int c = 0; c < lh.m_nWidth; ++c) {
             const size_t i = (size_t)row * lh.m_nWidth + c;
             if (bare[i])
-                memcpy(&target(c, row).m_Block, &d.m_Grid[i].m_Block, 12);
+                ConvertLegacyBlock(&target(c, row).m_Block, d.m_Grid[i].m_Block);
             else if (!ConvertLegacyCell(&target(c, row), d.m_Grid[i]))
                 return 0;
         }
