@@ -10,6 +10,8 @@ int s_bBroadPhase = 1;
 
 // The smallest cell: about the size of a character, so that a box meets few cells.
 constexpr double kMinCell = 32;
+// Copies of entries in cells that fit a core's cache (about a megabyte) are written straight.
+constexpr size_t kDirectCopies = 24576;
 
 bool Finite(const RectD& b) {
     return std::isfinite(b.m_dLeft) && std::isfinite(b.m_dTop) && std::isfinite(b.m_dRight) &&
@@ -41,14 +43,14 @@ void BoxGrid::Reserve(size_t n) {
     Fit(m_CellStart, 4 * n + 65);
     Fit(m_CellFill, 4 * n + 64);
     Fit(m_CellEntries, 2 * n);
-    Fit(m_Seen, n);
+    Fit(m_CellOrder, 2 * n);
 }
 
 void BoxGrid::Add(int id, const RectD& box) {
     // A box with a NaN edge overlaps nothing: leaving it out changes no result.
     if (std::isnan(box.m_dLeft) || std::isnan(box.m_dTop) || std::isnan(box.m_dRight) || std::isnan(box.m_dBottom))
         return;
-    m_Entries.push_back({box, id, (int)m_Entries.size()});
+    m_Entries.push_back({box, id, 0});
 }
 
 void BoxGrid::AddAlways(int id) { m_Always.push_back(id); }
@@ -116,19 +118,37 @@ void BoxGrid::Build(int limit) {
             for (int x = x0; x <= x1; ++x) ++m_CellStart[(size_t)y * (size_t)m_nColumns + (size_t)x + 1];
     }
     for (size_t c = 0; c < cells; ++c) m_CellStart[c + 1] += m_CellStart[c];
-    Fit(m_CellEntries, (size_t)m_CellStart[cells]);
-    m_CellEntries.resize((size_t)m_CellStart[cells]);
+    const size_t total = (size_t)m_CellStart[cells];
     Fit(m_CellFill, cells);
     m_CellFill.assign(m_CellStart.begin(), m_CellStart.end() - 1);
+    Fit(m_CellEntries, total);
+    m_CellEntries.resize(total);
+    if (total <= kDirectCopies) {
+        for (size_t i = 0; i < n; ++i) {
+            const int* c = &m_EntryCells[4 * i];
+            for (int y = c[2]; y <= c[3]; ++y)
+                for (int x = c[0]; x <= c[1]; ++x)
+                    m_CellEntries[(size_t)m_CellFill[(size_t)y * (size_t)m_nColumns + (size_t)x]++] = {
+                        m_Entries[i].m_Box, m_Entries[i].m_nId, (x == c[0] ? 1 : 0) | (y == c[2] ? 2 : 0)};
+        }
+        return;
+    }
+    // A large grid's entries go to their cells as small numbers first (scattered writes stay in
+    // the cache), then are copied in cell order.
+    Fit(m_CellOrder, total);
+    m_CellOrder.resize(total);
     for (size_t i = 0; i < n; ++i) {
         const int* c = &m_EntryCells[4 * i];
         for (int y = c[2]; y <= c[3]; ++y)
             for (int x = c[0]; x <= c[1]; ++x)
-                m_CellEntries[(size_t)m_CellFill[(size_t)y * (size_t)m_nColumns + (size_t)x]++] = m_Entries[i];
+                m_CellOrder[(size_t)m_CellFill[(size_t)y * (size_t)m_nColumns + (size_t)x]++] =
+                    (int)(i << 2) | (x == c[0] ? 1 : 0) | (y == c[2] ? 2 : 0);
     }
-    if (m_Seen.size() < n) {
-        Fit(m_Seen, n);
-        m_Seen.resize(n, 0);
+    for (size_t k = 0; k < total; ++k) {
+        if (k + 16 < total) __builtin_prefetch(&m_Entries[(size_t)(m_CellOrder[k + 16] >> 2)]);
+        const int order = m_CellOrder[k];
+        const Entry& e = m_Entries[(size_t)(order >> 2)];
+        m_CellEntries[k] = {e.m_Box, e.m_nId, order & 3};
     }
 }
 
@@ -155,19 +175,15 @@ void BoxGrid::Query(const RectD& area, std::vector<int>& out, int first) {
             for (const Entry* e = FirstFrom(m_CellEntries.data() + m_CellStart[cell], end, first); e != end; ++e)
                 if (Meets(e->m_Box, left, top, right, bottom)) out.push_back(e->m_nId);
         } else {
-            if (++m_nQuery == 0) {
-                std::fill(m_Seen.begin(), m_Seen.end(), 0);
-                m_nQuery = 1;
-            }
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x) {
+                    // A box is taken in the first column and row it shares with the area.
+                    const int need = (x != x0 ? 1 : 0) | (y != y0 ? 2 : 0);
                     const size_t cell = (size_t)y * (size_t)m_nColumns + (size_t)x;
                     const Entry* end = m_CellEntries.data() + m_CellStart[cell + 1];
-                    for (const Entry* e = FirstFrom(m_CellEntries.data() + m_CellStart[cell], end, first); e != end; ++e) {
-                        if (!Meets(e->m_Box, left, top, right, bottom) || m_Seen[(size_t)e->m_nIndex] == m_nQuery) continue;
-                        m_Seen[(size_t)e->m_nIndex] = m_nQuery;
-                        out.push_back(e->m_nId);
-                    }
+                    for (const Entry* e = FirstFrom(m_CellEntries.data() + m_CellStart[cell], end, first); e != end; ++e)
+                        if ((e->m_nFirst & need) == need && Meets(e->m_Box, left, top, right, bottom))
+                            out.push_back(e->m_nId);
                 }
             std::sort(out.begin() + (long)base, out.end());
         }

@@ -45,7 +45,9 @@ private:
     struct Entry {
         RectD m_Box;
         int m_nId;
-        int m_nIndex;   // in m_Entries
+        // In a cell's copy: bit 0 when the cell is in the box's first column, bit 1 in its first
+        // row (a query spanning cells takes a box in the first cell both share only).
+        int m_nFirst;
     };
     // Any cell mapping that never decreases finds every overlap: a point both boxes share lies
     // in a cell of both ranges. Positions outside the grid fall into its border cells.
@@ -66,8 +68,7 @@ private:
     std::vector<int> m_CellFill;
     std::vector<Entry> m_CellEntries;   // copies of the entries of every cell, ascending in each
     std::vector<int> m_EntryCells;      // per entry during the build: first and last column and row
-    std::vector<uint32_t> m_Seen;     // per entry: the query that last met it
-    uint32_t m_nQuery = 0;
+    std::vector<int> m_CellOrder;       // during the build: entry << 2 | first bits, in cell order
     double m_dOriginX = 0, m_dOriginY = 0, m_dInvCell = 1;
     int m_nColumns = 0, m_nRows = 0;
     int m_nLimit = 0;

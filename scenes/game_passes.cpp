@@ -19,16 +19,20 @@ void PrefetchActivity(const Enemy* e, int blocks) {
     __builtin_prefetch(&e->m_bActivatedOnce);
 }
 
-void PrefetchShot(const Shot* s) {
-    if (!s) return;
-    const char* p = reinterpret_cast<const char*>(s);
-    for (size_t at = 0; at < sizeof(Shot); at += 64) __builtin_prefetch(p + at, 1);
+// The lines of a shot that its pass reads and writes (not its draw state).
+void PrefetchShot(const Shot& s) {
+    __builtin_prefetch(&s.m_nTeam, 1);
+    __builtin_prefetch(&s.m_Cells.m_nBottom, 1);
+    __builtin_prefetch(&s.m_dVX, 1);
+    __builtin_prefetch(&s.m_nBoxHeight, 1);
+    __builtin_prefetch(&s.m_nMoveState, 1);
+    __builtin_prefetch(&s.m_Def.m_nRange, 1);
 }
 
 // The map cells under a shot that the map test will read (its box moves little in a step); the
 // shot itself was fetched before.
 void PrefetchMapCells(const GameScene* scene, const Shot* s) {
-    if (!s || s->m_bPierce) return;
+    if (s->m_bPierce) return;
     for (const int row : {s->m_Cells.m_nTop, s->m_Cells.m_nBottom}) {
         const long long index = scene->CellIndex(s->m_Cells.m_nLeft, row);
         if (index >= 0 && (unsigned long long)index < g_MapCells.size()) __builtin_prefetch(&g_MapCells[(size_t)index]);
@@ -113,9 +117,23 @@ int GameScene::RunCharacterPass(int blocks) {
 
 void GameScene::RunShotPass(ShotList* list, int playerShots) {
     if (!list) return;
+    // Two places ahead of the walk, each moved on by one a shot: the pass removes only the shot
+    // it stands at.
+    auto far = list->begin(), near = list->begin();
+    for (int k = 0; k < kAhead && far != list->end(); ++k) {
+        PrefetchShot(*far);
+        ++far;
+        if (k < kAhead / 2) ++near;
+    }
     for (auto it = list->begin(); it != list->end();) {
-        PrefetchShot(list->Ahead(it, kAhead));
-        PrefetchMapCells(this, list->Ahead(it, kAhead / 2));
+        if (far != list->end()) {
+            PrefetchShot(*far);
+            ++far;
+        }
+        if (near != list->end()) {
+            PrefetchMapCells(this, &*near);
+            ++near;
+        }
         Shot& s = *it;
         bool remove = s.Move(&g_Player) != 0;
         if (!remove) {
