@@ -114,6 +114,8 @@ private:
 };
 
 // Collision type of a run-time map cell for a team: 0 when switched off or passable for it.
+// Whether a box is in the view on both axes, an axis skipped counting as in it.
+int IsBoxOnScreenByRule(const RectD& box, int skipX, int skipY);
 int GetCellCollision(const BlockRecord* cell, int team);
 // Signed 8-bit speed plus delta (wrapping), clamped to the stage's speed limit per frame; a size
 // that is given and not 255 gets its delta too, kept in 0..10.

@@ -227,6 +227,28 @@ public:
             else m_Marks[slot] = (uint8_t)fn(*At((int)slot));
         }
     }
+    // ForEachStored for a walk that keeps records of its own by slot: an element whose mark has
+    // a bit of resting is left to stays(slot), which reads no element and is true when the
+    // element needs no walk this time (its mark stays); the others go to fn(slot, obj), whose
+    // value is the new mark. Resting elements are not fetched ahead.
+    template <class Stays, class Fn, class Far, class Near>
+    void ForEachStoredUnlessResting(uint8_t resting, Stays&& stays, Fn&& fn, Far&& far, Near&& near) {
+        enum { kFar = 8, kNear = 4 };
+        const size_t n = m_Links.size();
+        auto walked = [&](size_t slot) { return m_Links[slot].m_nPrev != kFreeSlot && !(m_Marks[slot] & resting); };
+        for (size_t slot = 0; slot < n; ++slot) {
+            if (slot + kFar < n && walked(slot + kFar)) far(*At((int)(slot + kFar)));
+            if (slot + kNear < n && walked(slot + kNear)) near(*At((int)(slot + kNear)));
+            if (m_Links[slot].m_nPrev == kFreeSlot) continue;
+            if ((m_Marks[slot] & resting) && stays(slot)) continue;
+            m_Marks[slot] = (uint8_t)fn(slot, *At((int)slot));
+        }
+    }
+    // Every mark back to 0 (as for elements put in since the last walk).
+    void ClearMarks() { std::fill(m_Marks.begin(), m_Marks.end(), 0); }
+    // Slots a walk by slot may meet, and the slot of an element.
+    size_t SlotCount() const { return m_Links.size(); }
+    int Slot(const_iterator it) const { return it.m_nSlot; }
     // The element n places after the iterator's (null past the end): a walk in list order warms
     // the cache with it, since the list's order is not that of the storage.
     // Null too when the element's mark is set and has none of the bits of want (0: any mark).

@@ -1,6 +1,7 @@
 // The uniform grids of the broad phase and the index of the solid characters.
 #include "scenes/game_broadphase.h"
 #include "objects/enemy.h"
+#include "scenes/game_scene.h"
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -195,7 +196,7 @@ void BoxGrid::Query(const RectD& area, std::vector<int>& out, int first) {
 
 // ---- the solid characters ----
 
-void SolidIndex::Open(EnemyList* list, uint8_t solidMark) {
+void SolidIndex::Open(EnemyList* list, uint8_t solidMark, const std::vector<RestEntry>* rest) {
     m_lpList = nullptr;
     // List order is told by the serial ids at the end of the list: they must rise.
     if (!list || !IsBroadPhaseOn() || !list->SerialsRise()) return;
@@ -207,6 +208,12 @@ void SolidIndex::Open(EnemyList* list, uint8_t solidMark) {
         if (solidMark) {
             const uint8_t mark = list->Mark(it);
             if (mark && !(mark & solidMark)) continue;
+            // A block character at rest is where the walk left it.
+            if (rest && (mark & PASSMARK_RESTING)) {
+                m_Grid.Add((int)m_Solids.size(), (*rest)[(size_t)list->Slot(it)].m_Box);
+                m_Solids.push_back(&*it);
+                continue;
+            }
         }
         if (const Enemy* next = list->Ahead(it, 8, solidMark)) {
             __builtin_prefetch(&next->m_dX);

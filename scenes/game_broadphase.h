@@ -11,6 +11,7 @@
 #include <vector>
 
 class Enemy;
+struct RestEntry;
 
 // Room for n elements, grown to twice what it had when it must grow: storage sized anew every
 // step grows a few times and is then reused, never made again for one element more.
@@ -123,7 +124,8 @@ public:
     // Indexes the list's block characters; gives up (and the reference loops serve) when the
     // list's serial ids do not rise along it. With a solid mark, the list's marks tell the block
     // characters: one marked without that bit is not read.
-    void Open(EnemyList* list, uint8_t solidMark = 0);
+    // A character marked at rest is not read: its box is taken from rest, by its slot.
+    void Open(EnemyList* list, uint8_t solidMark = 0, const std::vector<RestEntry>* rest = nullptr);
     void Close();
     bool Serves(const EnemyList* list) const { return list && list == m_lpList && IsBroadPhaseOn(); }
     // A character just put at the end of the list (and kept there).
@@ -148,7 +150,9 @@ extern SolidIndex g_SolidIndex;
 
 // Opens the solid index for the scope (the block characters stand still meanwhile).
 struct SolidIndexScope {
-    explicit SolidIndexScope(EnemyList* list, uint8_t solidMark = 0) { g_SolidIndex.Open(list, solidMark); }
+    explicit SolidIndexScope(EnemyList* list, uint8_t solidMark = 0, const std::vector<RestEntry>* rest = nullptr) {
+        g_SolidIndex.Open(list, solidMark, rest);
+    }
     ~SolidIndexScope() { g_SolidIndex.Close(); }
     SolidIndexScope(const SolidIndexScope&) = delete;
     SolidIndexScope& operator=(const SolidIndexScope&) = delete;

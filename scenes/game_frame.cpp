@@ -130,13 +130,41 @@ int StepBody(GameScene* s) {
     p.AgeHitHistory();
     p.m_bOnScreen = 1;
     s->m_dwGroupMask = 0;
-    characters.ForEachStored(
-        [s](Enemy& e) {
+    // A character at rest stays so while its box is out of view by both of its rules (or its
+    // switch is off); the reference walks every character.
+    std::vector<RestEntry>& rest = s->m_RestEntries;
+    if (rest.size() < characters.SlotCount()) {
+        Fit(rest, characters.SlotCount());
+        rest.resize(characters.SlotCount());
+    }
+    std::vector<std::pair<int, int>>& onScreen = s->m_OnScreenSlots;
+    onScreen.clear();
+    Fit(onScreen, characters.size() + 1);
+    auto noteOnScreen = [&onScreen](const Character& c) {
+        if (c.m_nTeamSlot >= 0) onScreen.push_back({TeamListIndex(c.m_nTeam), c.m_nTeamSlot});
+    };
+    noteOnScreen(p);
+    characters.ForEachStoredUnlessResting(
+        IsBroadPhaseOn() ? PASSMARK_RESTING : 0,
+        [s, &rest](size_t slot) {
+            const RestEntry& r = rest[slot];
+            return !s->IsSwitchOn(r.m_dwSwitchMask) ||
+                   (!IsBoxOnScreenByRule(r.m_Box, 0, 0) && !IsBoxOnScreenByRule(r.m_Box, r.m_bSkipViewX, r.m_bSkipViewY));
+        },
+        [s, &rest, &noteOnScreen](size_t slot, Enemy& e) {
             e.AgeHitHistory();
             SeeCharacter(s, e);
             e.ClearContactFlags();
             e.SavePreviousRect();
-            return PassMark(e);
+            int mark = PassMark(e);
+            if (e.m_bOnScreen) noteOnScreen(e);
+            if (!(mark & (PASSMARK_BLOCKS | PASSMARK_OTHERS)) && !e.m_bDead && !e.m_bOnScreen && !e.m_bSeen &&
+                !e.m_bHitHistoryUsed) {
+                rest[slot] = {RectD(e.m_dX, e.m_dY, e.m_dRight, e.m_dBottom), e.m_dwSwitchMask, e.m_bSkipViewX,
+                              e.m_bSkipViewY};
+                mark |= PASSMARK_RESTING;
+            }
+            return mark;
         },
         [](const Enemy& e) {
             __builtin_prefetch(&e.m_dX, 1);
@@ -149,6 +177,7 @@ int StepBody(GameScene* s) {
         [](const Enemy& e) {
             if (e.m_lpHitHistory) __builtin_prefetch(e.m_lpHitHistory);
         });
+    for (int t = 0; t < TEAM_COUNT; ++t) s->m_nWalkTeamSlots[t] = (int)s->m_TeamCharacters[(size_t)t].Slots();
     // The reference (the plain loops) reads every character in the passes.
     s->m_bPassMarks = IsBroadPhaseOn();
     SeeItemsAndShots(s);
@@ -161,7 +190,7 @@ int StepBody(GameScene* s) {
         if (s->RunCharacterPass(1) == STEP_END_FRAME) return STEP_END_FRAME;
         {
             // The block characters stand still until the other characters have moved.
-            const SolidIndexScope solids(g_lpEnemyList, s->m_bPassMarks ? PASSMARK_SOLID : 0);
+            const SolidIndexScope solids(g_lpEnemyList, s->m_bPassMarks ? PASSMARK_SOLID : 0, &s->m_RestEntries);
             if (s->RunPlayerChain() == STEP_END_FRAME) return STEP_END_FRAME;
             if (s->RunCharacterPass(0) == STEP_END_FRAME) return STEP_END_FRAME;
         }
@@ -179,6 +208,8 @@ void GameScene::UpdateVisibility() {
     g_Player.m_bOnScreen = 1;
     m_dwGroupMask = 0;
     for (Enemy& e : *g_lpEnemyList) SeeCharacter(this, e);
+    // What the first walk kept of characters at rest may no longer hold.
+    g_lpEnemyList->ClearMarks();
     SeeItemsAndShots(this);
 }
 

@@ -13,6 +13,7 @@
 #include "objects/shot.h"
 #include "stage/stage.h"
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct PadState;
@@ -73,6 +74,16 @@ struct GameMessage {
     int m_nSpare;
 };
 
+// A character at rest: alive, off screen and unseen, with nothing that wakes it and no hit
+// history to age. Nothing but its own turn in a pass moves or marks such a character, and no
+// pass gives it a turn, so until it comes into view the step's first walk would find it as it
+// was: what that walk needs to know so, the walk keeps by the character's slot in the list.
+struct RestEntry {
+    RectD m_Box;
+    uint32_t m_dwSwitchMask;
+    int m_bSkipViewX, m_bSkipViewY;
+};
+
 class GameScene {
 public:
     int m_nState;
@@ -104,6 +115,12 @@ public:
     // Set from the step's first walk to the step's end: the character list's marks tell which
     // characters may take part in the passes (PassMark).
     int m_bPassMarks;
+    // By slot of the character list, for the characters whose mark has PASSMARK_RESTING.
+    std::vector<RestEntry> m_RestEntries;
+    // While m_bPassMarks is set: the team list and slot of the player and of every character
+    // on screen after the step's first walk, and how many slots each team list had then.
+    std::vector<std::pair<int, int>> m_OnScreenSlots;
+    int m_nWalkTeamSlots[TEAM_COUNT];
 
     GameScene();
     ~GameScene();
@@ -239,9 +256,13 @@ public:
 // two passes it may take part in. A character left out of a pass by it would have been skipped
 // there without a change: nothing before its turn sets what wakes it but its own turn (its
 // flight, rising and airborne state), and being dead and the block mode stay as they are.
-// PASSMARK_SOLID: a block character, awake or not.
-enum { PASSMARK_BLOCKS = 1, PASSMARK_OTHERS = 2, PASSMARK_SOLID = 4, PASSMARK_KNOWN = 0x80 };
+// PASSMARK_SOLID: a block character, awake or not. PASSMARK_RESTING: found at rest (see
+// RestEntry).
+enum { PASSMARK_BLOCKS = 1, PASSMARK_OTHERS = 2, PASSMARK_SOLID = 4, PASSMARK_RESTING = 8, PASSMARK_KNOWN = 0x80 };
+
 int PassMark(const Enemy& e);
+// The team list an object of that team is kept in (CheckedAt's choice for a team out of range).
+inline int TeamListIndex(int team) { return team < 0 || team >= TEAM_COUNT ? 0 : team; }
 
 GameMessage& CheckedMessageAt(long long index);
 void SetGameSceneFps(GameScene* scene, int fps);

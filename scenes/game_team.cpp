@@ -8,7 +8,7 @@
 #include <utility>
 
 namespace {
-void GatherCharacters(const std::vector<TeamList<Character>>& teams);
+void GatherCharacters(GameScene* scene);
 // How far ahead a walk over a team list fetches the objects: the lists hold pointers, so the
 // objects come in no order of memory.
 constexpr size_t kAhead = 8;
@@ -19,7 +19,7 @@ bool s_bCharactersGathered = false;
 int GameScene::InteractTeams() {
     int message = 0;
     if (IsBroadPhaseOn()) {
-        GatherCharacters(m_TeamCharacters);
+        GatherCharacters(this);
         s_bCharactersGathered = true;
     }
     int result = InteractShotsWithCharacters(message);
@@ -73,24 +73,40 @@ struct CharEntry {
 std::vector<CharEntry> s_Chars[TEAM_COUNT];
 int s_nCharLimit[TEAM_COUNT];
 
-void GatherCharacters(const std::vector<TeamList<Character>>& teams) {
+// Within a step, only the characters the first walk found on screen (and the player) may take
+// part among the slots the team lists had then; the slots added since are read one by one.
+void GatherCharacters(GameScene* scene) {
+    const std::vector<TeamList<Character>>& teams = scene->m_TeamCharacters;
+    std::vector<std::pair<int, int>>* onScreen = scene->m_bPassMarks ? &scene->m_OnScreenSlots : nullptr;
+    if (onScreen) std::sort(onScreen->begin(), onScreen->end());
+    size_t next = 0;
     for (int t = 0; t < TEAM_COUNT; ++t) {
         const TeamList<Character>& list = teams[(size_t)t];
         const size_t n = list.Slots();
         std::vector<CharEntry>& out = s_Chars[t];
         out.clear();
         Fit(out, n);
-        for (size_t i = 0; i < n; ++i) {
+        auto take = [&out](const Character* c, size_t i) {
+            if (!c) return;
+            const bool player = c->m_nOwnerKind == OBJKIND_PLAYER;
+            if (player || (c->m_bOnScreen && !c->m_bDead))
+                out.push_back({(int)i, c->m_DamageBox, c->m_BodyBox, player ? 1 : 0, Touchable(c) ? 1 : 0});
+        };
+        size_t from = 0;
+        if (onScreen) {
+            for (; next < onScreen->size() && (*onScreen)[next].first == t; ++next) {
+                const size_t i = (size_t)(*onScreen)[next].second;
+                if (i < n && (out.empty() || (size_t)out.back().m_nSlot < i)) take(list.At(i), i);
+            }
+            from = std::min(n, (size_t)std::max(0, scene->m_nWalkTeamSlots[t]));
+        }
+        for (size_t i = from; i < n; ++i) {
             if (i + kAhead < n)
                 if (const Character* next = list.At(i + kAhead)) {
                     __builtin_prefetch(&next->m_bOnScreen);
                     __builtin_prefetch(&next->m_bDead);
                 }
-            const Character* c = list.At(i);
-            if (!c) continue;
-            const bool player = c->m_nOwnerKind == OBJKIND_PLAYER;
-            if (player || (c->m_bOnScreen && !c->m_bDead))
-                out.push_back({(int)i, c->m_DamageBox, c->m_BodyBox, player ? 1 : 0, Touchable(c) ? 1 : 0});
+            take(list.At(i), i);
         }
         s_nCharLimit[t] = (int)n;
     }
@@ -264,7 +280,7 @@ int GameScene::InteractShotsWithCharacters(int& message) {
     NewPhase();
     const bool broad = IsBroadPhaseOn();
     if (broad) {
-        if (!s_bCharactersGathered) GatherCharacters(m_TeamCharacters);
+        if (!s_bCharactersGathered) GatherCharacters(this);
         GatherShotsOnScreen(m_TeamShots);
     }
     for (int i = 0; i < TEAM_COUNT; ++i) {
@@ -393,7 +409,7 @@ void GameScene::InteractShotsWithShots() {
 int GameScene::InteractCharacters(int& message) {
     NewPhase();
     const bool broad = IsBroadPhaseOn();
-    if (broad && !s_bCharactersGathered) GatherCharacters(m_TeamCharacters);
+    if (broad && !s_bCharactersGathered) GatherCharacters(this);
     const int spacing = 30 * g_StageHeader.m_nSteps;
     for (int g = 0; g < TEAM_COUNT; ++g) {
         TeamList<Character>& first = CheckedAt(m_TeamCharacters, g);
