@@ -240,16 +240,9 @@ void GameObject::UpdateScreenRect() {
     m_ScreenRect.m_nBottom = m_ScreenRect.m_nTop + m_nDrawHeight - 1;
 }
 
-int IsBoxOnScreenByRule(const RectD& box, int skipX, int skipY) {
-    const GameScene& s = Scene();
-    const double cx = s.m_ScrollX.m_dPos, cy = s.m_ScrollY.m_dPos;
-    if (!skipX && !(box.m_dRight >= cx && box.m_dLeft < cx + 640)) return 0;
-    if (!skipY && !(box.m_dBottom >= cy && box.m_dTop < cy + 480)) return 0;
-    return 1;
-}
-
 int GameObject::IsOnScreenByRule(int skipX, int skipY) const {
-    return IsBoxOnScreenByRule(RectD(m_dX, m_dY, m_dRight, m_dBottom), skipX, skipY);
+    const GameScene& s = Scene();
+    return IsBoxInView(RectD(m_dX, m_dY, m_dRight, m_dBottom), s.m_ScrollX.m_dPos, s.m_ScrollY.m_dPos, skipX, skipY);
 }
 
 int GameObject::IsOnScreen() const { return IsOnScreenByRule(0, 0); }

@@ -16,7 +16,6 @@ bool StageCharacter(const GameObject* o) { return o->m_nOwnerKind == OBJKIND_CHA
 enum { FATAL = EVENT_DEATH };
 }
 
-int GameScene::IsSwitchOn(uint32_t mask) const { return mask == 0 || (mask & m_dwSwitch) != 0; }
 
 long long GameScene::CellIndex(int column, int row) const {
     return (long long)column + ((long long)row << m_ScrollX.m_nRowShift);

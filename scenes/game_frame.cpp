@@ -146,10 +146,11 @@ int StepBody(GameScene* s) {
     noteOnScreen(p);
     characters.ForEachStoredUnlessResting(
         IsBroadPhaseOn() ? PASSMARK_RESTING : 0,
-        [s, &rest](size_t slot) {
+        [s, &rest, viewX = s->m_ScrollX.m_dPos, viewY = s->m_ScrollY.m_dPos](size_t slot) {
             const RestEntry& r = rest[slot];
             return !s->IsSwitchOn(r.m_dwSwitchMask) ||
-                   (!IsBoxOnScreenByRule(r.m_Box, 0, 0) && !IsBoxOnScreenByRule(r.m_Box, r.m_bSkipViewX, r.m_bSkipViewY));
+                   (!IsBoxInView(r.m_Box, viewX, viewY, 0, 0) &&
+                    !IsBoxInView(r.m_Box, viewX, viewY, r.m_bSkipViewX, r.m_bSkipViewY));
         },
         [s, &rest, &noteOnScreen](size_t slot, Enemy& e) {
             e.AgeHitHistory();
@@ -160,8 +161,8 @@ int StepBody(GameScene* s) {
             if (e.m_bOnScreen) noteOnScreen(e);
             if (!(mark & (PASSMARK_BLOCKS | PASSMARK_OTHERS)) && !e.m_bDead && !e.m_bOnScreen && !e.m_bSeen &&
                 !e.m_bHitHistoryUsed) {
-                rest[slot] = {RectD(e.m_dX, e.m_dY, e.m_dRight, e.m_dBottom), e.m_dwSwitchMask, e.m_bSkipViewX,
-                              e.m_bSkipViewY};
+                rest[slot] = {RectD(e.m_dX, e.m_dY, e.m_dRight, e.m_dBottom), e.m_dwSwitchMask,
+                              (uint8_t)(e.m_bSkipViewX != 0), (uint8_t)(e.m_bSkipViewY != 0)};
                 mark |= PASSMARK_RESTING;
             }
             return mark;

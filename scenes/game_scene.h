@@ -81,7 +81,7 @@ struct GameMessage {
 struct RestEntry {
     RectD m_Box;
     uint32_t m_dwSwitchMask;
-    int m_bSkipViewX, m_bSkipViewY;
+    uint8_t m_bSkipViewX, m_bSkipViewY;
 };
 
 class GameScene {
@@ -161,7 +161,7 @@ public:
     void SpawnItem(ItemVector& items, double x, double y, int pen, int* serial);
 
     // ---- map services ----
-    int IsSwitchOn(uint32_t mask) const;
+    int IsSwitchOn(uint32_t mask) const { return mask == 0 || (mask & m_dwSwitch) != 0; }
     long long CellIndex(int column, int row) const;
     BlockRecord* MapCell(long long index);
     long long ProbeCellLine(const Character* object, int x1, int y1, int x2, int y2);
