@@ -1,6 +1,7 @@
 // Drawing the game scene: the play picture with the end of vanish animations and the player's
 // death, the still picture of the other states, background, map layers, status line, time,
 // message above the player, carried icons, the sight mask and the palette animation.
+#include "scenes/game_broadphase.h"
 #include "scenes/game_scene.h"
 #include "scenes/play_globals.h"
 #include "shell/bitmap_list.h"
@@ -264,7 +265,14 @@ void GameScene::DrawCharacterStill(Enemy* e) {
 
 void GameScene::DrawCharacterLayer(int layer, int still) {
     EnemyList& list = *g_lpEnemyList;
+    const bool broad = IsBroadPhaseOn();
     for (auto it = list.begin(); it != list.end();) {
+        // A character at rest is off screen and does not wake: it shows and moves nothing (the
+        // reference reads it).
+        if (!still && broad && (list.Mark(it) & PASSMARK_RESTING)) {
+            ++it;
+            continue;
+        }
         Enemy& e = *it;
         if ((e.m_Record.m_nDrawLayer == 0) != (layer == 0)) {
             ++it;
