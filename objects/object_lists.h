@@ -259,6 +259,19 @@ public:
         const uint8_t mark = m_Marks[(size_t)slot];
         return want && mark && !(mark & want) ? nullptr : At(slot);
     }
+    // The next n elements after the iterator's that a walk by marks takes (mark 0 or with a bit
+    // of want), looking at most limit places ahead; null where there is none so near.
+    template <int N>
+    void AheadMarked(const_iterator it, uint8_t want, int limit, const T* (&out)[N]) const {
+        int slot = it.m_nSlot, found = 0;
+        for (int k = 0; k < limit && slot >= 0 && found < N; ++k) {
+            slot = m_Links[(size_t)slot].m_nNext;
+            if (slot < 0) break;
+            const uint8_t mark = m_Marks[(size_t)slot];
+            if (!mark || (mark & want)) out[found++] = At(slot);
+        }
+        for (; found < N; ++found) out[found] = nullptr;
+    }
     // A byte a walk leaves with each element for later walks of the same step to read without
     // reading the element; 0 for an element put in since (PushBack clears it).
     uint8_t Mark(const_iterator it) const { return m_Marks[(size_t)it.m_nSlot]; }

@@ -19,6 +19,13 @@ void PrefetchActivity(const Enemy* e, int blocks) {
     __builtin_prefetch(&e->m_bActivatedOnce);
 }
 
+// A character that takes its turn: all of it (its turn reads most of its lines).
+void PrefetchCharacter(const Enemy* e) {
+    if (!e) return;
+    const char* p = reinterpret_cast<const char*>(e);
+    for (size_t at = 0; at < sizeof(Enemy); at += 64) __builtin_prefetch(p + at, 1);
+}
+
 // The lines of a shot that its pass reads and writes (not its draw state).
 void PrefetchShot(const Shot& s) {
     __builtin_prefetch(&s.m_nTeam, 1);
@@ -70,6 +77,20 @@ int GameScene::RunCharacterPass(int blocks) {
         if (e.m_bDead || block != (blocks != 0) || !IsSwitchOn(e.m_dwSwitchMask) || !e.IsActive(m_dwGroupMask)) {
             ++it;
             continue;
+        }
+        // The characters marked for this pass come far apart in memory when most of the crowd
+        // sleeps: while this one takes its turn, the third after it is fetched whole, then the
+        // second's action list, then the next one's actions.
+        if (want) {
+            const Enemy* next[3];
+            list.AheadMarked(it, want, 64, next);
+            PrefetchCharacter(next[2]);
+            if (next[1] && next[1]->m_lpActions) __builtin_prefetch(next[1]->m_lpActions);
+            if (next[0] && next[0]->m_lpActions && !next[0]->m_lpActions->empty()) {
+                const char* p = reinterpret_cast<const char*>(next[0]->m_lpActions->data());
+                const size_t bytes = next[0]->m_lpActions->size() * sizeof(ActiveAction);
+                for (size_t at = 0; at < bytes && at < 512; at += 64) __builtin_prefetch(p + at, 1);
+            }
         }
         if (e.Update(&g_Player, &m_lpEnemyShots)) {
             const int result = RunDefeatEvent(&e, &list);
