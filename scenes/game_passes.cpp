@@ -36,14 +36,20 @@ void PrefetchShot(const Shot& s) {
     __builtin_prefetch(&s.m_Def.m_nRange, 1);
 }
 
-// The map cells under a shot that the map test will read (its box moves little in a step); the
-// shot itself was fetched before.
+// The map cells at the left of the top and bottom rows of an object's cells, and from one
+// column before to one after with wide: what its map tests will read (it moves little in a
+// step). The object itself was fetched before.
+void PrefetchCellsOf(const GameScene* scene, const GameObject* o, bool wide) {
+    for (const int row : {o->m_Cells.m_nTop, o->m_Cells.m_nBottom})
+        for (int column = o->m_Cells.m_nLeft - wide; column <= o->m_Cells.m_nLeft + wide; ++column) {
+            const long long index = scene->CellIndex(column, row);
+            if (index >= 0 && (unsigned long long)index < g_MapCells.size())
+                __builtin_prefetch(&g_MapCells[(size_t)index]);
+        }
+}
+
 void PrefetchMapCells(const GameScene* scene, const Shot* s) {
-    if (s->m_bPierce) return;
-    for (const int row : {s->m_Cells.m_nTop, s->m_Cells.m_nBottom}) {
-        const long long index = scene->CellIndex(s->m_Cells.m_nLeft, row);
-        if (index >= 0 && (unsigned long long)index < g_MapCells.size()) __builtin_prefetch(&g_MapCells[(size_t)index]);
-    }
+    if (!s->m_bPierce) PrefetchCellsOf(scene, s, false);
 }
 }
 
@@ -71,7 +77,8 @@ int GameScene::RunCharacterPass(int blocks) {
                 continue;
             }
         }
-        PrefetchActivity(list.Ahead(it, kAhead, want), blocks);
+        // With the marks, the characters marked for the pass are fetched below instead.
+        if (!want) PrefetchActivity(list.Ahead(it, kAhead), blocks);
         Enemy& e = *it;
         const bool block = e.m_Record.m_nBlockMode == 1;
         if (e.m_bDead || block != (blocks != 0) || !IsSwitchOn(e.m_dwSwitchMask) || !e.IsActive(m_dwGroupMask)) {
@@ -85,7 +92,10 @@ int GameScene::RunCharacterPass(int blocks) {
             const Enemy* next[3];
             list.AheadMarked(it, want, 64, next);
             PrefetchCharacter(next[2]);
-            if (next[1] && next[1]->m_lpActions) __builtin_prefetch(next[1]->m_lpActions);
+            if (next[1]) {
+                if (next[1]->m_lpActions) __builtin_prefetch(next[1]->m_lpActions);
+                PrefetchCellsOf(this, next[1], true);
+            }
             if (next[0] && next[0]->m_lpActions && !next[0]->m_lpActions->empty()) {
                 const char* p = reinterpret_cast<const char*>(next[0]->m_lpActions->data());
                 const size_t bytes = next[0]->m_lpActions->size() * sizeof(ActiveAction);
