@@ -15,6 +15,7 @@
 #include "scenes/game_broadphase.h"
 #include "stage/stage_file.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -100,7 +101,8 @@ struct CrowdResult {
     int count = 0, level = 0, awake = 0;
     double broadMs = 0, broadMaxMs = 0, referenceMs = 0;
     double aloneMs = 0, aloneReferenceMs = 0;   // the interaction and the push-outs alone
-    uint64_t aloneHash = 0;
+    std::vector<double> aloneSamples;           // each time they were timed alone
+    std::vector<uint64_t> aloneHashes;          // the world's hash after each
     int referenceSteps = 0, compared = 0, same = 1;
     double allocsPerStep = 0, peakMB = 0;
     size_t characters = 0, shots = 0;
@@ -111,23 +113,47 @@ std::vector<CrowdResult> g_Crowds;
 
 size_t ShotCount(const GameScene& s) { return s.m_lpEnemyShots.size() + g_Player.m_lpShotList->size(); }
 
-// The collision work of a step alone, timed: the team interaction, then the push-out of every
-// character that the other characters' pass would move (with the solid index open, as there).
+// The collision work of a step alone, timed between two steps: the team interaction, then the
+// push-out of every character that the other characters' pass would move, with the solid index
+// open, as in the step. With the grids, the marks of the last step's first walk tell, as in the
+// step, which characters may take part (they hold until the next step's walk).
 double CollisionAlone(crowd::World& world, uint64_t& hash) {
     GameScene& s = *world.scene;
     EnemyList& list = *g_lpEnemyList;
+    const int marks = IsBroadPhaseOn();
+    s.m_bPassMarks = marks;
     const double t0 = Now();
     s.InteractTeams();
     {
-        const SolidIndexScope solids(&list);
+        const SolidIndexScope solids(&list, marks ? PASSMARK_SOLID : 0, &s.m_RestEntries);
         s.PushOutOfBlocks(&g_Player, &list);
-        for (Enemy& e : list)
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            const uint8_t mark = list.Mark(it);
+            if (marks && mark && !(mark & PASSMARK_OTHERS)) continue;
+            Enemy& e = *it;
             if (!e.m_bDead && e.m_Record.m_nBlockMode != 1 && s.IsSwitchOn(e.m_dwSwitchMask) && e.IsActive(s.m_dwGroupMask))
                 s.PushOutOfBlocks(&e, &list);
+        }
     }
     const double ms = (Now() - t0) * 1000;
+    s.m_bPassMarks = 0;
     hash = HashWorld(&s);
     return ms;
+}
+
+// The collision work is timed alone at a few points of the timed steps, the same in both runs
+// (so that they play the same worlds): before steps every - 1, 2 every - 1 ..., after the
+// storage has grown for the shots put in when the timing starts.
+constexpr int kAloneSamples = 5;
+bool TimesAloneBefore(int step) {
+    const int every = std::max(1, g_nTimedSteps / kAloneSamples);
+    return (step + 1) % every == 0 && step / every < kAloneSamples;
+}
+
+double Mean(const std::vector<double>& v, size_t n) {
+    double sum = 0;
+    for (size_t i = 0; i < n && i < v.size(); ++i) sum += v[i];
+    return n ? sum / (double)std::min(n, v.size()) : 0;
 }
 
 // The timed steps begin with as many shots in flight as the crowd has characters.
@@ -161,10 +187,14 @@ CrowdResult RunCrowd(int count, int level, int awake) {
         TopUpShots(world, spec);
         r.characters = g_lpEnemyList->size();
         r.shots = ShotCount(*world.scene);
-        r.aloneMs = CollisionAlone(world, r.aloneHash);
         double total = 0;
         long allocs = 0;
         for (int i = 0; i < g_nTimedSteps; ++i, ++index) {
+            if (TimesAloneBefore(i)) {
+                uint64_t hash = 0;
+                r.aloneSamples.push_back(CollisionAlone(world, hash));
+                r.aloneHashes.push_back(hash);
+            }
             const long before = s_nAllocs.load();
             const double t0 = Now();
             world.Step(index);
@@ -177,6 +207,7 @@ CrowdResult RunCrowd(int count, int level, int awake) {
         }
         r.playerAlive = !g_Player.m_bDead && world.scene->m_nState == GAMESTATE_PLAY;
         r.broadMs = total / g_nTimedSteps;
+        r.aloneMs = Mean(r.aloneSamples, r.aloneSamples.size());
         r.allocsPerStep = (double)allocs / g_nTimedSteps;
         r.peakMB = (double)s_nPeakBytes.load() / (1024.0 * 1024.0);
     }
@@ -205,11 +236,14 @@ CrowdResult RunCrowd(int count, int level, int awake) {
         for (; index < kWarmFrames * perFrame; ++index) StepAndDraw(world, index);
         TopUpShots(world, spec);
         SetBroadPhase(0);
-        uint64_t hash = 0;
-        r.aloneReferenceMs = CollisionAlone(world, hash);
-        if (hash != r.aloneHash) r.same = 0;
+        std::vector<double> alone;
         double total = 0;
         for (int i = 0; i < steps; ++i, ++index) {
+            if (TimesAloneBefore(i)) {
+                uint64_t hash = 0;
+                alone.push_back(CollisionAlone(world, hash));
+                if (hash != r.aloneHashes[alone.size() - 1]) r.same = 0;
+            }
             const double t0 = Now();
             world.Step(index);
             total += (Now() - t0) * 1000;
@@ -220,6 +254,9 @@ CrowdResult RunCrowd(int count, int level, int awake) {
         SetBroadPhase(1);
         r.referenceSteps = steps;
         r.referenceMs = total / steps;
+        // Both over the points the reference reached.
+        r.aloneReferenceMs = Mean(alone, alone.size());
+        r.aloneMs = Mean(r.aloneSamples, alone.size());
     }
     if (steps < g_nTimedSteps) r.note = "reference: " + std::to_string(steps) + " steps in its budget";
     return r;
@@ -377,8 +414,9 @@ int main(int argc, char** argv) {
                    c.shots, c.playerAlive ? "yes" : "no", c.note.c_str());
         }
         printf("  stage: one character in ten always awake, the others while the view shows them; awake: all.\n"
-               "  alone: the team interaction and the push-out of every moving character by themselves, on the\n"
-               "  world as the timing starts.\n");
+               "  alone: the team interaction and the push-out of every moving character by themselves, timed\n"
+               "  between steps at up to five points of the timed steps after the first (the same in both\n"
+               "  runs), the mean.\n");
     }
     // Every target beside its figure.
     printf("\nTargets:\n");
