@@ -12,21 +12,26 @@ void GatherCharacters(GameScene* scene);
 // How far ahead a walk over a team list fetches the objects: the lists hold pointers, so the
 // objects come in no order of memory.
 constexpr size_t kAhead = 8;
-// The characters gathered at the start of the interaction serve both phases of characters.
+// The characters gathered at the start of the interaction serve both phases of characters,
+// the shots both phases of shots (no shot moves in the interaction).
 bool s_bCharactersGathered = false;
+bool s_bShotsGathered = false;
+void GatherShots(const std::vector<TeamList<Shot>>& teams);
 }
 
 int GameScene::InteractTeams() {
     int message = 0;
     if (IsBroadPhaseOn()) {
         GatherCharacters(this);
-        s_bCharactersGathered = true;
+        GatherShots(m_TeamShots);
+        s_bCharactersGathered = s_bShotsGathered = true;
     }
     int result = InteractShotsWithCharacters(message);
     if (result != EVENT_NEXTSTAGE && result != EVENT_DEATH) result = InteractCharacters(message);
     s_bCharactersGathered = false;
+    if (result != EVENT_NEXTSTAGE && result != EVENT_DEATH) InteractShotsWithShots();
+    s_bShotsGathered = false;
     if (result == EVENT_NEXTSTAGE || result == EVENT_DEATH) return result;
-    InteractShotsWithShots();
     return message ? EVENT_MESSAGE : EVENT_NONE;
 }
 
@@ -146,28 +151,11 @@ const std::vector<int>& TouchableSlots(int team) {
 }
 
 
-// The shots on screen, per team in slot order with their boxes.
-void GatherShotsOnScreen(const std::vector<TeamList<Shot>>& teams) {
-    for (int t = 0; t < TEAM_COUNT; ++t) {
-        const TeamList<Shot>& list = teams[(size_t)t];
-        const size_t n = list.Slots();
-        std::vector<ShotEntry>& out = s_Shots[t];
-        out.clear();
-        Fit(out, n);
-        for (size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n)
-                if (const Shot* next = list.At(i + kAhead)) __builtin_prefetch(&next->m_bOnScreen);
-            const Shot* v = list.At(i);
-            if (v && v->m_bOnScreen) out.push_back({(int)i, BoxOf(v), v->m_bCancelShots});
-        }
-        s_nShotLimit[t] = (int)n;
-    }
-}
-
 // Shots against shots. Every shot stands still through the phase and none joins it, so the pairs
 // whose boxes meet are found once at its start: each shot that cancels shots asks for the shots
 // of the other teams it touches, and each shot's row keeps the later teams' shots it meets in
-// team and slot order. The phase then walks the plain loops' order over these rows only.
+// team and slot order. The phase then walks the plain loops' order over these rows only, where a
+// shot gone since the gather is passed over as the plain loops pass its empty slot.
 struct PairTable {
     std::vector<ShotEntry> m_Shots;    // by team, then slot
     std::vector<int> m_Team;           // the team of each entry
@@ -182,23 +170,22 @@ struct PairTable {
     std::vector<int> m_WithPairs;                  // the entries whose rows are not empty, ascending
 
     // The shots of the team lists, read through the lists with the shots a few slots ahead
-    // fetched (the owners' lists need not be read).
-    void Make(const std::vector<TeamList<Shot>>& teams) {
+    // fetched (the owners' lists need not be read), and among them those on screen for the
+    // shots against characters.
+    void Gather(const std::vector<TeamList<Shot>>& teams) {
         m_Shots.clear();
         m_Team.clear();
-        m_All.Clear();
         size_t slots = 0;
         for (const TeamList<Shot>& list : teams) slots += list.Slots();
         Fit(m_Shots, slots);
         Fit(m_Team, slots);
-        Fit(m_RowBegin, slots + 1);
-        Fit(m_Fill, slots);
-        Fit(m_Found, slots);
-        m_All.Reserve(slots);
         for (int t = 0; t < TEAM_COUNT; ++t) {
             const TeamList<Shot>& list = teams[(size_t)t];
             m_nTeamBegin[t] = (int)m_Shots.size();
             const size_t n = list.Slots();
+            std::vector<ShotEntry>& onScreen = s_Shots[t];
+            onScreen.clear();
+            Fit(onScreen, n);
             for (size_t i = 0; i < n; ++i) {
                 if (i + kAhead < n)
                     if (const Shot* next = list.At(i + kAhead)) {
@@ -207,14 +194,24 @@ struct PairTable {
                     }
                 const Shot* v = list.At(i);
                 if (!v) continue;
-                const RectD box = BoxOf(v);
-                m_All.Add((int)m_Shots.size(), box);
-                m_Shots.push_back({(int)i, box, v->m_bCancelShots});
+                m_Shots.push_back({(int)i, BoxOf(v), v->m_bCancelShots});
                 m_Team.push_back(t);
+                if (v->m_bOnScreen) onScreen.push_back(m_Shots.back());
             }
             m_nLimit[t] = (int)n;
+            s_nShotLimit[t] = (int)n;
         }
         m_nTeamBegin[TEAM_COUNT] = (int)m_Shots.size();
+    }
+    // The pairs of the shots gathered.
+    void Make() {
+        const size_t slots = m_Shots.size();
+        Fit(m_RowBegin, slots + 1);
+        Fit(m_Fill, slots);
+        Fit(m_Found, slots);
+        m_All.Clear();
+        m_All.Reserve(slots);
+        for (size_t a = 0; a < slots; ++a) m_All.Add((int)a, m_Shots[a].m_Box);
         m_All.Build((int)m_Shots.size());
         // A pair of two shots that cancel is taken from the lower team's shot only. The pairs of
         // a row come in ascending order: from its own shot's query, or from the queries of later
@@ -255,6 +252,8 @@ struct PairTable {
 };
 PairTable s_Pairs;
 
+void GatherShots(const std::vector<TeamList<Shot>>& teams) { s_Pairs.Gather(teams); }
+
 // Walks the slots of the outer list as the plain loop does (fn(slot) for each, 0 to go on),
 // with the broad phase only over the slots given (in order) and those that came after them.
 template <class T, class Fn>
@@ -281,7 +280,7 @@ int GameScene::InteractShotsWithCharacters(int& message) {
     const bool broad = IsBroadPhaseOn();
     if (broad) {
         if (!s_bCharactersGathered) GatherCharacters(this);
-        GatherShotsOnScreen(m_TeamShots);
+        if (!s_bShotsGathered) GatherShots(m_TeamShots);
     }
     for (int i = 0; i < TEAM_COUNT; ++i) {
         TeamList<Shot>& shots = m_TeamShots[(size_t)i];
@@ -354,7 +353,10 @@ int GameScene::InteractShotsWithCharacters(int& message) {
 
 void GameScene::InteractShotsWithShots() {
     const bool broad = IsBroadPhaseOn();
-    if (broad) s_Pairs.Make(m_TeamShots);
+    if (broad) {
+        if (!s_bShotsGathered) GatherShots(m_TeamShots);
+        s_Pairs.Make();
+    }
     for (int j = 0; j < TEAM_COUNT; ++j) {
         TeamList<Shot>& first = m_TeamShots[(size_t)j];
         for (int k = j + 1; k < TEAM_COUNT && !first.Empty(); ++k) {
