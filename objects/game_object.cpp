@@ -10,11 +10,11 @@
 
 GameObject::GameObject()
     : m_nOwnerKind(0), m_nTeam(0), m_nSerial(0), m_nTeamSlot(-1), m_dX(0), m_dY(0), m_dRight(0), m_dBottom(0),
-      m_bFlying(0), m_bOnScreen(0), m_Cells{},
-      m_nGraphic(0), m_Anim{}, m_ScreenRect{}, m_nDrawOffsetX(0), m_nDrawOffsetY(0), m_nDrawWidth(0),
-      m_nDrawHeight(0), m_nBaseDrawOffsetX(0), m_nBaseDrawOffsetY(0), m_nBaseDrawWidth(0), m_nBaseDrawHeight(0),
-      m_dVX(0), m_dVY(0), m_dAX(0), m_dAY(0), m_dFriction(0), m_dMaxSpeed(0), m_nBoxWidth(0), m_nBoxHeight(0),
-      m_nBaseBoxWidth(0), m_nBaseBoxHeight(0), m_bFacingRight(0), m_byFlightCollision(0), m_nPhase(0) {}
+      m_bFlying(0), m_bOnScreen(0), m_Cells{}, m_dVX(0), m_dVY(0), m_dAX(0), m_dAY(0), m_nBoxWidth(0),
+      m_nBoxHeight(0), m_nPhase(0), m_bFacingRight(0), m_nGraphic(0), m_Anim{}, m_ScreenRect{}, m_nDrawOffsetX(0),
+      m_nDrawOffsetY(0), m_nDrawWidth(0), m_nDrawHeight(0), m_nBaseDrawOffsetX(0), m_nBaseDrawOffsetY(0),
+      m_nBaseDrawWidth(0), m_nBaseDrawHeight(0), m_dFriction(0), m_dMaxSpeed(0), m_nBaseBoxWidth(0),
+      m_nBaseBoxHeight(0), m_byFlightCollision(0) {}
 
 GameObject::GameObject(const GameObject& from) : GameObject() { CopyFields(from); }
 

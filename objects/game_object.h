@@ -62,22 +62,23 @@ public:
     double m_dRight, m_dBottom;
     int m_bFlying;
     int m_bOnScreen;
+    // What a step's move reads and writes follows (the whole of it for a shot).
     CellRect m_Cells;
+    double m_dVX, m_dVY;
+    double m_dAX, m_dAY;
+    int m_nBoxWidth, m_nBoxHeight;
+    int m_nPhase;
+    int m_bFacingRight;
     int m_nGraphic;
     AnimCounter m_Anim;
     ScreenRect m_ScreenRect;
     int m_nDrawOffsetX, m_nDrawOffsetY;
     int m_nDrawWidth, m_nDrawHeight;
     int m_nBaseDrawOffsetX, m_nBaseDrawOffsetY, m_nBaseDrawWidth, m_nBaseDrawHeight;
-    double m_dVX, m_dVY;
-    double m_dAX, m_dAY;
     double m_dFriction;
     double m_dMaxSpeed;
-    int m_nBoxWidth, m_nBoxHeight;
     int m_nBaseBoxWidth, m_nBaseBoxHeight;
-    int m_bFacingRight;
     uint8_t m_byFlightCollision;
-    int m_nPhase;
 
     GameObject();
     GameObject(const GameObject& from);

@@ -42,13 +42,13 @@ void RefreshScreenRect(GameObject* object) {
 }
 
 Shot::Shot()
-    : m_bNormal(1), m_nLifetime(0), m_bPierce(0), m_bCancelShots(0), m_bEnemyShot(0), m_nMoveState(0),
-      m_lpHitList(nullptr), m_Def{} {}
+    : m_bNormal(1), m_nLifetime(0), m_bPierce(0), m_bEnemyShot(0), m_nMoveState(0), m_Def{}, m_bCancelShots(0),
+      m_lpHitList(nullptr) {}
 
 Shot::Shot(const Shot& from)
     : GameObject(from), m_bNormal(from.m_bNormal), m_nLifetime(from.m_nLifetime), m_bPierce(from.m_bPierce),
-      m_bCancelShots(from.m_bCancelShots), m_bEnemyShot(from.m_bEnemyShot), m_nMoveState(from.m_nMoveState),
-      m_lpHitList(nullptr), m_Def(from.m_Def) {}
+      m_bEnemyShot(from.m_bEnemyShot), m_nMoveState(from.m_nMoveState), m_Def(from.m_Def),
+      m_bCancelShots(from.m_bCancelShots), m_lpHitList(nullptr) {}
 
 Shot::~Shot() {
     ListPool<ShotHitList>::Give(m_lpHitList);

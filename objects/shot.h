@@ -57,15 +57,16 @@ class Shot : public GameObject {
 public:
     ~Shot() override;
 
+    // What the shot's pass reads comes first.
     int m_bNormal;
     int m_nLifetime;
     int m_bPierce;
-    int m_bCancelShots;
     int m_bEnemyShot;
     int m_nMoveState;
+    ShotDefinition m_Def;
+    int m_bCancelShots;
     // Owned; a copy starts without one (PushShot hands the list to the stored copy).
     ShotHitList* m_lpHitList;
-    ShotDefinition m_Def;
 
     Shot();
     Shot(const Shot& from);

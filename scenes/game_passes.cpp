@@ -29,10 +29,9 @@ void PrefetchCharacter(const Enemy* e) {
 // The lines of a shot that its pass reads and writes (not its draw state).
 void PrefetchShot(const Shot& s) {
     __builtin_prefetch(&s.m_nTeam, 1);
-    __builtin_prefetch(&s.m_Cells.m_nBottom, 1);
-    __builtin_prefetch(&s.m_dVX, 1);
-    __builtin_prefetch(&s.m_nBoxHeight, 1);
-    __builtin_prefetch(&s.m_nMoveState, 1);
+    __builtin_prefetch(&s.m_Cells, 1);
+    __builtin_prefetch(&s.m_bFacingRight, 1);
+    __builtin_prefetch(&s.m_bNormal, 1);
     __builtin_prefetch(&s.m_Def.m_nRange, 1);
 }
 
