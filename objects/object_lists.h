@@ -338,10 +338,12 @@ public:
     // Walk: for (size_t i = 0; i < Slots(); ++i) if (T* o = At(i)) ...
     size_t Slots() const { return m_Slots.size(); }
     T* At(size_t i) const { return m_Slots[i]; }
-    // Closes the holes (never during a walk). The objects come in no order of memory: those a
-    // few slots ahead are fetched, and a slot number already right is not written again.
+    // Closes the holes (never during a walk) once they are a quarter of the slots: the walks
+    // step over a hole alike, and closing them renumbers every object after the first, which
+    // comes in no order of memory. Those a few slots ahead are fetched, and a slot number
+    // already right is not written again.
     void Compact() {
-        if ((size_t)m_nCount == m_Slots.size()) return;
+        if ((m_Slots.size() - (size_t)m_nCount) * 4 < m_Slots.size()) return;
         const size_t slots = m_Slots.size();
         size_t n = 0;
         for (size_t i = 0; i < slots; ++i) {
