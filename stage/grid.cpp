@@ -254,46 +254,109 @@ void BuildDefaultPalette(StageCells& palette, PenNames blockNames, PenNames char
 
 // Rows of one family in order, each taking its default as the description gives it now.
 static void FillRows(int rows, int page, StageCell* cell, int (*access)(void**, StageCell*, int)) {
-    ParamDesc d;
     for (int row = 0; row < rows; ++row) {
         if (page == EDITSTATE_ITEMPAGE && row == ITEM_MESSAGE_ROW) continue;
-        GetParamDesc(&d, row, 0, page, &cell->m_Block, &cell->m_Character, &cell->m_Item, nullptr);
+        int value = GetParamDefault(row, 0, page, &cell->m_Block, &cell->m_Character, nullptr);
         void* field = nullptr;
         int type = access(&field, cell, row);
-        if (field) StoreParameterValue(field, d.m_nDefault, type);
+        if (field) StoreParameterValue(field, value, type);
     }
 }
 
-static void FillBlockRows(StageCell* cell) {
-    FillRows(BLOCK_PARAM_ROWS, EDITSTATE_BLOCKPAGE, cell,
-             [](void** f, StageCell* c, int r) { return GetBlockParameter(f, &c->m_Block, r); });
+static int BlockRow(void** f, StageCell* c, int r) { return GetBlockParameter(f, &c->m_Block, r); }
+static int CharacterRow(void** f, StageCell* c, int r) { return GetCharacterParameter(f, &c->m_Character, r); }
+static int ItemRow(void** f, StageCell* c, int r) { return GetItemParameter(f, &c->m_Item, r); }
+
+// Marks the bytes that the rows of one family write in a record at base.
+static void MarkRows(uint8_t* marks, const void* base, int rows, StageCell* cell, int (*access)(void**, StageCell*, int)) {
+    for (int row = 0; row < rows; ++row) {
+        void* field = nullptr;
+        int type = access(&field, cell, row);
+        if (!field || type == PARAMTYPE_TEXT) continue;
+        size_t width = type <= PARAMTYPE_U8 ? 1 : type <= PARAMTYPE_U16 ? 2 : 4;
+        memset(marks + ((uint8_t*)field - (const uint8_t*)base), 0xFF, width);
+    }
+}
+
+namespace {
+
+// A row's variant is chosen by fields that no row writes (the character's kind) or that an
+// earlier row of the same record wrote (the block's action, the character's movement pattern
+// and inertia, a slot's kind, key and formation). So what the rows make of a record depends on
+// the character's class alone, never on the record's earlier bytes: each outcome is made once
+// by the rows and its row bytes are copied.
+struct CellDefaults {
+    enum { NEITHER, PLAYER, OTHER, CLASSES };
+    BlockRecord m_Block{};
+    CharacterRecord m_Character[CLASSES] = {};
+    ItemRecord m_Item{};
+    uint8_t m_BlockRows[sizeof(BlockRecord)] = {};
+    uint8_t m_CharacterRows[sizeof(CharacterRecord)] = {};
+    uint8_t m_ItemRows[sizeof(ItemRecord)] = {};
+
+    CellDefaults() {
+        StageCell cell{};
+        FillRows(BLOCK_PARAM_ROWS, EDITSTATE_BLOCKPAGE, &cell, BlockRow);
+        m_Block = cell.m_Block;
+        for (int k : {NEITHER, PLAYER, OTHER}) {
+            memset((void*)&cell, 0, sizeof cell);
+            cell.m_Character.m_nKind = (int8_t)(k == PLAYER ? CHARKIND_PLAYER : k == OTHER ? CHARKIND_OTHER : CHARKIND_NONE);
+            FillRows(CHARACTER_PARAM_ROWS, EDITSTATE_CHARPAGE, &cell, CharacterRow);
+            for (ActionEntry& a : cell.m_Character.m_Actions) MakeEmptySlot(&a, EDITSTATE_CHARPAGE, &cell.m_Character);
+            m_Character[k] = cell.m_Character;
+        }
+        memset((void*)&cell, 0, sizeof cell);
+        FillRows(ITEM_PARAM_ROWS, EDITSTATE_ITEMPAGE, &cell, ItemRow);
+        for (ActionEntry& a : cell.m_Item.m_Actions) MakeEmptySlot(&a, EDITSTATE_ITEMPAGE, nullptr);
+        m_Item = cell.m_Item;
+
+        MarkRows(m_BlockRows, &cell.m_Block, BLOCK_PARAM_ROWS, &cell, BlockRow);
+        MarkRows(m_CharacterRows, &cell.m_Character, CHARACTER_PARAM_ROWS, &cell, CharacterRow);
+        MarkRows(m_ItemRows, &cell.m_Item, ITEM_PARAM_ROWS, &cell, ItemRow);
+        for (int s = 0; s < SLOT_COUNT; ++s)
+            for (int row = 0; row < ACTION_PARAM_ROWS; ++row) {
+                void* field;
+                GetActionParameter(&field, &cell.m_Character.m_Actions[s], row);
+                m_CharacterRows[(uint8_t*)field - (uint8_t*)&cell.m_Character] = 0xFF;
+                GetActionParameter(&field, &cell.m_Item.m_Actions[s], row);
+                m_ItemRows[(uint8_t*)field - (uint8_t*)&cell.m_Item] = 0xFF;
+            }
+    }
+
+    static int ClassOf(const CharacterRecord& c) {
+        return c.m_nKind == CHARKIND_PLAYER ? PLAYER : c.m_nKind == CHARKIND_OTHER ? OTHER : NEITHER;
+    }
+};
+
+// Takes made's bytes where rows holds 0xFF and keeps the others, a word at a time.
+void CopyRowBytes(void* target, const void* made, const uint8_t* rows, size_t n) {
+    uint8_t* t = (uint8_t*)target;
+    const uint8_t* m = (const uint8_t*)made;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t a, b, k;
+        memcpy(&a, t + i, 8);
+        memcpy(&b, m + i, 8);
+        memcpy(&k, rows + i, 8);
+        a = (a & ~k) | (b & k);
+        memcpy(t + i, &a, 8);
+    }
+    for (; i < n; ++i) t[i] = (uint8_t)((t[i] & ~rows[i]) | (m[i] & rows[i]));
+}
+
+}  // namespace
+
+void FillCellDefaults(StageCell* cell, bool onlyPresent) {
+    static const CellDefaults s_made;
+    CopyRowBytes(&cell->m_Block, &s_made.m_Block, s_made.m_BlockRows, sizeof(BlockRecord));
+    if (!onlyPresent || HasCharacter(*cell))
+        CopyRowBytes(&cell->m_Character, &s_made.m_Character[CellDefaults::ClassOf(cell->m_Character)],
+                     s_made.m_CharacterRows, sizeof(CharacterRecord));
+    if (!onlyPresent || HasItem(*cell)) CopyRowBytes(&cell->m_Item, &s_made.m_Item, s_made.m_ItemRows, sizeof(ItemRecord));
 }
 
 void FillParameterDefaults(StageCells& cells, bool onlyPresent) {
-    // The block rows depend on the block alone: an empty block's outcome is made once.
-    static const BlockRecord s_emptyBlockDefaults = [] {
-        StageCell cell{};
-        FillBlockRows(&cell);
-        return cell.m_Block;
-    }();
-    static const BlockRecord s_emptyBlock{};
-    for (size_t i = 1; i < cells.size(); ++i) {
-        StageCell* cell = &cells[i];
-        if (memcmp(&cell->m_Block, &s_emptyBlock, sizeof(BlockRecord)) == 0)
-            cell->m_Block = s_emptyBlockDefaults;
-        else
-            FillBlockRows(cell);
-        if (!onlyPresent || HasCharacter(*cell)) {
-            FillRows(CHARACTER_PARAM_ROWS, EDITSTATE_CHARPAGE, cell,
-                     [](void** f, StageCell* c, int r) { return GetCharacterParameter(f, &c->m_Character, r); });
-            for (ActionEntry& a : cell->m_Character.m_Actions) MakeEmptySlot(&a, EDITSTATE_CHARPAGE, &cell->m_Character);
-        }
-        if (!onlyPresent || HasItem(*cell)) {
-            FillRows(ITEM_PARAM_ROWS, EDITSTATE_ITEMPAGE, cell,
-                     [](void** f, StageCell* c, int r) { return GetItemParameter(f, &c->m_Item, r); });
-            for (ActionEntry& a : cell->m_Item.m_Actions) MakeEmptySlot(&a, EDITSTATE_ITEMPAGE, nullptr);
-        }
-    }
+    for (size_t i = 1; i < cells.size(); ++i) FillCellDefaults(&cells[i], onlyPresent);
 }
 
 // ---- background ----

@@ -228,70 +228,102 @@ const int g_ItemSoundEffects[17] = {-1, 4, 24, 25, 26, 19, 20, 21, 22, 23, 9, 30
 
 // ---- descriptions ----
 
-static void ApplyVariant(ParamDesc* out, const ParamDesc& v) {
-    if (v.m_szName[0]) memcpy(out->m_szName, v.m_szName, sizeof out->m_szName);
-    if (v.m_nMin != PARAM_UNCHANGED) out->m_nMin = v.m_nMin;
-    if (v.m_nMax != PARAM_UNCHANGED) out->m_nMax = v.m_nMax;
-    if (v.m_nDefault != PARAM_UNCHANGED) out->m_nDefault = v.m_nDefault;
-}
-
 static inline bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-// Column of the base tables: other characters use their own, every other kind the player's.
-static int CharacterColumn(const CharacterRecord* c) { return c && c->m_nKind == CHARKIND_OTHER ? 1 : 0; }
+namespace {
 
-static void GetSlotDesc(ParamDesc* out, int row, int column, const ActionEntry* a, bool keyedTiming) {
+// The variant rules below are written once and applied to one of two outputs: the whole
+// description (the editor's panel) or its default alone (filling records).
+struct WholeDesc {
+    ParamDesc* m_lpOut;
+    void Set(const ParamDesc& d) { *m_lpOut = d; }
+    void Apply(const ParamDesc& v) {
+        if (v.m_szName[0]) memcpy(m_lpOut->m_szName, v.m_szName, sizeof m_lpOut->m_szName);
+        if (v.m_nMin != PARAM_UNCHANGED) m_lpOut->m_nMin = v.m_nMin;
+        if (v.m_nMax != PARAM_UNCHANGED) m_lpOut->m_nMax = v.m_nMax;
+        if (v.m_nDefault != PARAM_UNCHANGED) m_lpOut->m_nDefault = v.m_nDefault;
+    }
+};
+
+struct DefaultOnly {
+    int m_nDefault = 0;
+    void Set(const ParamDesc& d) { m_nDefault = d.m_nDefault; }
+    void Apply(const ParamDesc& v) {
+        if (v.m_nDefault != PARAM_UNCHANGED) m_nDefault = v.m_nDefault;
+    }
+};
+
+// Column of the base tables: other characters use their own, every other kind the player's.
+int CharacterColumn(const CharacterRecord* c) { return c && c->m_nKind == CHARKIND_OTHER ? 1 : 0; }
+
+template <class Out>
+void ResolveSlotDesc(Out& out, int row, int column, const ActionEntry* a, bool keyedTiming) {
     if (!InRange(row, 0, ACTION_PARAM_ROWS - 1)) return;
-    *out = g_ActionParams[row][column];
+    out.Set(g_ActionParams[row][column]);
     if (!a) return;
     // Selector bytes outside their tables select no variant.
     if (row < ACTION_VARIANT_ROWS && InRange(a->m_nKind, 0, ACTION_KIND_COUNT - 1)) {
-        ApplyVariant(out, g_ActionKindParams[a->m_nKind][row]);
+        out.Apply(g_ActionKindParams[a->m_nKind][row]);
         bool formed = a->m_nKind == ACTION_SHOT || a->m_nKind == ACTION_SUMMON_CHARACTER ||
                       a->m_nKind == ACTION_SUMMON_ITEM;
         if (formed && (row == 18 || row == 19) && InRange(a->m_nFormation, 0, 5))
-            ApplyVariant(out, g_FormationParams[a->m_nFormation][row - 18]);
+            out.Apply(g_FormationParams[a->m_nFormation][row - 18]);
     }
-    if (row == 1 && keyedTiming && InRange(a->m_nKey, 0, 8)) *out = g_KeyedTimingParam;
+    if (row == 1 && keyedTiming && InRange(a->m_nKey, 0, 8)) out.Set(g_KeyedTimingParam);
 }
 
-void GetParamDesc(ParamDesc* out, int row, int slot, int page, const BlockRecord* block,
-                  const CharacterRecord* character, const ItemRecord* item, const ActionEntry* action) {
-    (void)item;
+template <class Out>
+void ResolveParamDesc(Out& out, int row, int slot, int page, const BlockRecord* block,
+                      const CharacterRecord* character, const ActionEntry* action) {
     switch (page) {
     case EDITSTATE_BLOCKPAGE:
         if (!InRange(row, 0, BLOCK_PARAM_ROWS - 1)) return;
-        *out = g_BlockParams[row];
-        if (row == 7 && block && InRange(block->m_nAction, 0, 6))
-            ApplyVariant(out, g_BlockActionValueParams[block->m_nAction]);
+        out.Set(g_BlockParams[row]);
+        if (row == 7 && block && InRange(block->m_nAction, 0, 6)) out.Apply(g_BlockActionValueParams[block->m_nAction]);
         return;
     case EDITSTATE_CHARPAGE: {
         int column = CharacterColumn(character);
         bool player = character && character->m_nKind == CHARKIND_PLAYER;
         if (slot) {
-            GetSlotDesc(out, row, column, action, player);
+            ResolveSlotDesc(out, row, column, action, player);
             return;
         }
         if (!InRange(row, 0, CHARACTER_PARAM_ROWS - 1)) return;
-        *out = g_CharacterParams[row][column];
+        out.Set(g_CharacterParams[row][column]);
         if (!character) return;
         if (column == 1 && InRange(row, 13, 19) && InRange(character->m_nMovePattern, 0, 11))
-            ApplyVariant(out, g_MovePatternParams[row - 13][character->m_nMovePattern]);
+            out.Apply(g_MovePatternParams[row - 13][character->m_nMovePattern]);
         if (player && row == 22 && InRange(character->m_nInertia, 0, 2))
-            ApplyVariant(out, g_PlayerMaxSpeedParams[character->m_nInertia]);
+            out.Apply(g_PlayerMaxSpeedParams[character->m_nInertia]);
         return;
     }
     case EDITSTATE_ITEMPAGE:
         if (slot) {
-            GetSlotDesc(out, row, 0, action, true);
+            ResolveSlotDesc(out, row, 0, action, true);
             return;
         }
         if (!InRange(row, 0, ITEM_PARAM_ROWS - 1)) return;
-        *out = g_ItemParams[row];
+        out.Set(g_ItemParams[row]);
         return;
     default:
         return;
     }
+}
+
+}  // namespace
+
+void GetParamDesc(ParamDesc* out, int row, int slot, int page, const BlockRecord* block,
+                  const CharacterRecord* character, const ItemRecord* item, const ActionEntry* action) {
+    (void)item;
+    WholeDesc o{out};
+    ResolveParamDesc(o, row, slot, page, block, character, action);
+}
+
+int GetParamDefault(int row, int slot, int page, const BlockRecord* block, const CharacterRecord* character,
+                    const ActionEntry* action) {
+    DefaultOnly o;
+    ResolveParamDesc(o, row, slot, page, block, character, action);
+    return o.m_nDefault;
 }
 
 // ---- accessors ----
@@ -356,18 +388,15 @@ int StoreParameterValue(void* field, int value, int type) {
 }
 
 void MakeEmptySlot(ActionEntry* slot, int page, const CharacterRecord* character) {
-    ParamDesc d;
     void* field;
     slot->m_nKind = 0;
     for (int row : {ACTION_KIND_ROW, ACTION_KEY_ROW}) {
-        GetParamDesc(&d, row, 1, page, nullptr, character, nullptr, slot);
         int type = GetActionParameter(&field, slot, row);
-        StoreParameterValue(field, d.m_nDefault, type);
+        StoreParameterValue(field, GetParamDefault(row, 1, page, nullptr, character, slot), type);
     }
     for (int row = 0; row < ACTION_VARIANT_ROWS; ++row) {
-        GetParamDesc(&d, row, 1, page, nullptr, character, nullptr, slot);
         int type = GetActionParameter(&field, slot, row);
-        StoreParameterValue(field, d.m_nDefault, type);
+        StoreParameterValue(field, GetParamDefault(row, 1, page, nullptr, character, slot), type);
     }
 }
 

@@ -58,6 +58,9 @@ extern const int g_ItemSoundEffects[17];
 // out untouched, and so does a row outside the family's rows.
 void GetParamDesc(ParamDesc* out, int row, int slot, int page, const BlockRecord* block,
                   const CharacterRecord* character, const ItemRecord* item, const ActionEntry* action);
+// The default of that description alone, by the same rules; 0 where no description applies.
+int GetParamDefault(int row, int slot, int page, const BlockRecord* block, const CharacterRecord* character,
+                    const ActionEntry* action);
 
 // Store the address of the field a row edits and return its type; a row outside the family's
 // rows stores nothing and returns 0. Item row 21 gives the message text (null when none).

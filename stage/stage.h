@@ -322,7 +322,11 @@ int SetStageHeight(StageHeader* header, StageCells& grid, int newHeight, StageCe
 void SetHitCheckLevel(StageHeader* header, int level);
 void FindPlayerStart(const StageHeader* header, const StageCells& grid, int* column, int* row);
 void BuildDefaultPalette(StageCells& palette, PenNames blockNames, PenNames characterNames, PenNames itemNames);
+// The descriptions' defaults in every cell but cell 0 (the empty pen of a palette); with
+// onlyPresent the character and item rows only of the parts that are present.
 void FillParameterDefaults(StageCells& cells, bool onlyPresent);
+// The same for one cell.
+void FillCellDefaults(StageCell* cell, bool onlyPresent);
 // Entering the edit mode: editor configuration, default palette, a new stage, the background.
 void InitStageData(void);
 // The same without the background step (the loader thread never touches the display).

@@ -180,3 +180,83 @@ TEST(Grid, DefaultPaletteAndParameterDefaults) {
         EXPECT_FALSE(IsSlotUsed(other.m_Character.m_Actions[s]));
     }
 }
+
+namespace {
+
+// The defaults as the whole descriptions give them, row by row in the panel's order: what a
+// filled cell must hold whatever it held before.
+void FillByDescriptions(StageCell* cell, bool onlyPresent) {
+    ParamDesc d;
+    auto rows = [&](int count, int page, auto access) {
+        for (int row = 0; row < count; ++row) {
+            if (page == EDITSTATE_ITEMPAGE && row == ITEM_MESSAGE_ROW) continue;
+            GetParamDesc(&d, row, 0, page, &cell->m_Block, &cell->m_Character, &cell->m_Item, nullptr);
+            void* field = nullptr;
+            int type = access(&field, row);
+            if (field) StoreParameterValue(field, d.m_nDefault, type);
+        }
+    };
+    auto slots = [&](ActionEntry* a, int page, const CharacterRecord* character) {
+        for (int s = 0; s < SLOT_COUNT; ++s, ++a) {
+            a->m_nKind = 0;
+            for (int row : {(int)ACTION_KIND_ROW, (int)ACTION_KEY_ROW, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                            15, 16, 17, 18, 19, 20, 21, 22}) {
+                GetParamDesc(&d, row, 1, page, nullptr, character, nullptr, a);
+                void* field;
+                int type = GetActionParameter(&field, a, row);
+                StoreParameterValue(field, d.m_nDefault, type);
+            }
+        }
+    };
+    rows(BLOCK_PARAM_ROWS, EDITSTATE_BLOCKPAGE, [&](void** f, int r) { return GetBlockParameter(f, &cell->m_Block, r); });
+    if (!onlyPresent || HasCharacter(*cell)) {
+        rows(CHARACTER_PARAM_ROWS, EDITSTATE_CHARPAGE,
+             [&](void** f, int r) { return GetCharacterParameter(f, &cell->m_Character, r); });
+        slots(cell->m_Character.m_Actions, EDITSTATE_CHARPAGE, &cell->m_Character);
+    }
+    if (!onlyPresent || HasItem(*cell)) {
+        rows(ITEM_PARAM_ROWS, EDITSTATE_ITEMPAGE, [&](void** f, int r) { return GetItemParameter(f, &cell->m_Item, r); });
+        slots(cell->m_Item.m_Actions, EDITSTATE_ITEMPAGE, nullptr);
+    }
+}
+
+}  // namespace
+
+TEST(Grid, FilledDefaultsMatchTheDescriptionsOverAnyEarlierCell) {
+    // Earlier cells of random bytes whose selector fields (block action, character kind,
+    // movement pattern, inertia, slot kind, key, formation) mostly hold values that choose a
+    // variant, with each part present or not.
+    uint64_t seed = 0x5EED;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return (uint32_t)(seed >> 33);
+    };
+    auto small = [&](int lo, int hi) { return (int8_t)(lo + (int)(next() % (uint32_t)(hi - lo + 1))); };
+    for (int n = 0; n < 3000; ++n) {
+        StageCell before;
+        for (size_t i = 0; i < sizeof before; ++i) ((uint8_t*)&before)[i] = (uint8_t)next();
+        before.m_Item.m_hMessage = 0;
+        if (next() % 4) {
+            before.m_Block.m_nAction = small(-1, 7);
+            before.m_Character.m_nKind = small(-1, 3);
+            before.m_Character.m_nMovePattern = small(-1, 12);
+            before.m_Character.m_nInertia = small(-1, 3);
+            for (ActionEntry* a : {before.m_Character.m_Actions, before.m_Item.m_Actions})
+                for (int s = 0; s < SLOT_COUNT; ++s) {
+                    a[s].m_nKind = small(-1, ACTION_KIND_COUNT);
+                    a[s].m_nKey = small(-3, 9);
+                    a[s].m_nFormation = small(-1, 6);
+                }
+        }
+        if (n % 3 == 0) before.m_Character.m_nGraphic = 0;
+        if (n % 5 == 0) before.m_Item.m_nGraphic = 0;
+        if (n % 7 == 0) memset(&before.m_Block, 0, sizeof before.m_Block);
+        const bool onlyPresent = n % 2;
+        StageCell filled, expected;
+        memcpy((void*)&filled, &before, sizeof before);
+        memcpy((void*)&expected, &before, sizeof before);
+        FillCellDefaults(&filled, onlyPresent);
+        FillByDescriptions(&expected, onlyPresent);
+        ASSERT_EQ(memcmp(&filled, &expected, sizeof filled), 0) << "cell " << n;
+    }
+}

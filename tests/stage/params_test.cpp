@@ -329,6 +329,46 @@ TEST(Params, VariantLookUps) {
     EXPECT_STREQ(d.m_szName, "untouched");
 }
 
+TEST(Params, DefaultsAloneFollowTheWholeDescriptions) {
+    // Every row of every page under every selector value in and around its table.
+    auto same = [](int row, int slot, int page, const BlockRecord* b, const CharacterRecord* ch, const ActionEntry* a) {
+        ParamDesc d{};
+        GetParamDesc(&d, row, slot, page, b, ch, nullptr, a);
+        return GetParamDefault(row, slot, page, b, ch, a) == d.m_nDefault;
+    };
+    for (int row = 0; row < BLOCK_PARAM_ROWS; ++row)
+        for (int action = -1; action <= 7; ++action) {
+            BlockRecord b{};
+            b.m_nAction = (int8_t)action;
+            EXPECT_TRUE(same(row, 0, EDITSTATE_BLOCKPAGE, &b, nullptr, nullptr)) << row << " " << action;
+        }
+    for (int kind = 0; kind <= 3; ++kind)
+        for (int row = 0; row < CHARACTER_PARAM_ROWS; ++row)
+            for (int pattern = -1; pattern <= 12; ++pattern)
+                for (int inertia = -1; inertia <= 3; ++inertia) {
+                    CharacterRecord ch{};
+                    ch.m_nKind = (int8_t)kind;
+                    ch.m_nMovePattern = (int8_t)pattern;
+                    ch.m_nInertia = (int8_t)inertia;
+                    EXPECT_TRUE(same(row, 0, EDITSTATE_CHARPAGE, nullptr, &ch, nullptr)) << row << " " << kind;
+                }
+    for (int row = 0; row < ITEM_PARAM_ROWS; ++row) EXPECT_TRUE(same(row, 0, EDITSTATE_ITEMPAGE, nullptr, nullptr, nullptr));
+    for (int page : {EDITSTATE_CHARPAGE, EDITSTATE_ITEMPAGE})
+        for (int kind = 0; kind <= 3; ++kind)
+            for (int row = 0; row < ACTION_PARAM_ROWS; ++row)
+                for (int action = -1; action <= ACTION_KIND_COUNT; ++action)
+                    for (int formation = -1; formation <= 6; ++formation)
+                        for (int key = -3; key <= 9; ++key) {
+                            CharacterRecord ch{};
+                            ch.m_nKind = (int8_t)kind;
+                            ActionEntry a{};
+                            a.m_nKind = (int8_t)action;
+                            a.m_nFormation = (int8_t)formation;
+                            a.m_nKey = (int8_t)key;
+                            ASSERT_TRUE(same(row, 1, page, nullptr, &ch, &a)) << page << " " << row << " " << action;
+                        }
+}
+
 TEST(Params, AccessorsAndStores) {
     ActionEntry a{};
     void* field = &a;
