@@ -8,6 +8,7 @@
 #include "platform/p_file.h"
 #include "platform/p_window.h"
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -51,6 +52,26 @@ struct LegacyReader {
             if (!m_In.Read(&e, sizeof e)) break;
             if (index >= 0 && index < SLOT_COUNT) slots[index] = e;
         }
+    }
+
+    // Every cell's block, in runs taken from the buffer; one at a time where the stream ends
+    // within a run.
+    void ReadBlocks(std::vector<LegacyStageCell>& cells) {
+        constexpr size_t kRun = 1024;
+        size_t i = 0;
+        while (i < cells.size()) {
+            const size_t n = std::min(cells.size() - i, kRun);
+            const uint8_t* p = m_In.Take(n * sizeof(BlockRecord));
+            if (!p) break;
+            for (size_t k = 0; k < n; ++k, ++i, p += sizeof(BlockRecord)) {
+                uint64_t a, b;
+                memcpy(&a, p, 8);
+                memcpy(&b, p + 8, 8);
+                memcpy(&cells[i].m_Block, &a, 8);
+                memcpy((uint8_t*)&cells[i].m_Block + 8, &b, 8);
+            }
+        }
+        for (; i < cells.size(); ++i) m_In.Read(&cells[i].m_Block, sizeof(BlockRecord));
     }
 
     void ReadCharacter(LegacyStageCell& c) {
@@ -117,7 +138,11 @@ int ReadLegacyStageStream(FILE* fp, LegacyStageData* d, bool wantReplay) {
         if (h.m_nBackground < 0 || h.m_nBackground >= BACKGROUND_COUNT) break;
         size_t cells = (size_t)h.m_nWidth * LEGACY_HEIGHT;
         if (!SizeLegacy(d->m_Grid, cells)) break;
-        for (LegacyStageCell& c : d->m_Grid) in->Read(&c.m_Block, sizeof(BlockRecord));
+        if (!ResizeZeroed(d->m_Named, cells)) {
+            StageReadFailedForMemory();
+            break;
+        }
+        r.ReadBlocks(d->m_Grid);
         for (int part = 0; part < 2 && items; ++part) {
             int32_t count = in->ReadInt32();
             if ((uint64_t)count > cells) count = count < 0 ? 0 : (int32_t)cells;
@@ -126,6 +151,7 @@ int ReadLegacyStageStream(FILE* fp, LegacyStageData* d, bool wantReplay) {
                 if (in->Ended()) break;
                 long long index = (column < h.m_nWidth && row < LEGACY_HEIGHT) ? (long long)row * h.m_nWidth + column : -1;
                 LegacyStageCell& c = CheckedAt(d->m_Grid, index);
+                d->m_Named[(size_t)(&c - d->m_Grid.data())] = 1;
                 if (part == 0) {
                     r.ReadCharacter(c);
                 } else if (!r.ReadItem(c)) {
@@ -150,16 +176,33 @@ int ReadLegacyStageStream(FILE* fp, LegacyStageData* d, bool wantReplay) {
 
 // ---- conversion ----
 
-void ConvertLegacyAction(ActionEntry* target, const LegacyActionEntry* source) {
+static void ConvertLegacyAction(ActionEntry* target, const LegacyActionEntry* source) {
+    // Bytes 0..6 as two overlapping 4-byte words, 7..18 as 8 and 4 bytes: no library calls.
     uint8_t* t = (uint8_t*)target;
-    memcpy(t, source->m_Bytes, 7);
-    memcpy(t + 10, source->m_Bytes + 7, 12);
-    t[22] = source->m_Bytes[19];
+    const uint8_t* s = source->m_Bytes;
+    uint32_t a, b, d;
+    uint64_t c;
+    memcpy(&a, s, 4);
+    memcpy(&b, s + 3, 4);
+    memcpy(&c, s + 7, 8);
+    memcpy(&d, s + 15, 4);
+    memcpy(t, &a, 4);
+    memcpy(t + 3, &b, 4);
+    memcpy(t + 10, &c, 8);
+    memcpy(t + 18, &d, 4);
+    t[22] = s[19];
 }
 
 // The older block over one that holds the descriptions' defaults: its first 12 bytes, the
 // rest keeping the defaults.
-static void ConvertLegacyBlock(BlockRecord* target, const BlockRecord& source) { memcpy(target, &source, 12); }
+static void ConvertLegacyBlock(BlockRecord* target, const BlockRecord& source) {
+    uint64_t a;
+    uint32_t b;
+    memcpy(&a, &source, 8);
+    memcpy(&b, (const uint8_t*)&source + 8, 4);
+    memcpy(target, &a, 8);
+    memcpy((uint8_t*)target + 8, &b, 4);
+}
 
 // The older values of one cell over a cell that holds the descriptions' defaults.
 static int ConvertLegacyCell(StageCell* target, const LegacyStageCell& source) {
@@ -192,13 +235,22 @@ static int ConvertLegacyCell(StageCell* target, const LegacyStageCell& source) {
 }
 
 static void UpgradeSlot(ActionEntry* a) {
-    int kind = a->m_nKind;
-    if (kind >= 4) {
-        ++kind;
-        if (kind >= 7) ++kind;
-    }
-    if (kind < 0 || kind >= ACTION_KIND_COUNT) kind = ACTION_NONE;
-    a->m_nKind = (int8_t)kind;
+    // The current kind of every older kind byte (the kinds 4 and 7 came in later); a byte
+    // outside the kinds is none.
+    static const std::array<int8_t, 256> s_kinds = [] {
+        std::array<int8_t, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            int kind = (int8_t)b;
+            if (kind >= 4) {
+                ++kind;
+                if (kind >= 7) ++kind;
+            }
+            t[b] = (int8_t)(kind < 0 || kind >= ACTION_KIND_COUNT ? ACTION_NONE : kind);
+        }
+        return t;
+    }();
+    const int8_t kind = s_kinds[(uint8_t)a->m_nKind];
+    a->m_nKind = kind;
     if (kind != ACTION_MOVE_A && a->m_nImpact > 10) a->m_nImpact = 10;
     a->m_nTeam = -1;
 }
@@ -211,7 +263,7 @@ static void UpgradeLegacyBlock(BlockRecord* block) {
         pass = 0;
 }
 
-void UpgradeLegacyCell(StageCell* cell) {
+static void UpgradeLegacyCell(StageCell* cell) {
     UpgradeLegacyBlock(&cell->m_Block);
     CharacterRecord& c = cell->m_Character;
     if (c.m_nGraphic == 0) {
@@ -233,8 +285,18 @@ void UpgradeLegacyCell(StageCell* cell) {
 // A cell whose older record holds its block alone: no character, no item, no text. Over a zero
 // cell it converts into its block, the rest of the cell staying zero until the upgrade.
 static bool IsBareLegacyCell(const LegacyStageCell& c) {
-    static const uint8_t s_zero[offsetof(LegacyStageCell, m_Reserved2) - offsetof(LegacyStageCell, m_Character)] = {};
-    return memcmp(c.m_Character, s_zero, sizeof s_zero) == 0;
+    // A word at a time: cheaper than a compare with a zero buffer.
+    constexpr size_t kFirst = offsetof(LegacyStageCell, m_Character), kSize = offsetof(LegacyStageCell, m_Reserved2) - kFirst;
+    const uint8_t* p = (const uint8_t*)&c + kFirst;
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= kSize; i += 8) {
+        uint64_t w;
+        memcpy(&w, p + i, 8);
+        any |= w;
+    }
+    for (; i < kSize; ++i) any |= p[i];
+    return any == 0;
 }
 
 // The older graphics and kinds first, so the defaults follow the older records.
@@ -250,10 +312,12 @@ int ConvertLegacyStage(LegacyStageData& d, StageHeader* header, StageCells& grid
                        StageCells& undo, bool editor) {
     const LegacyStageHeader& lh = d.m_Header;
     int width = lh.m_nWidth < 32 ? 32 : lh.m_nWidth;
+    const int shift = StageWidthShift(width);
+    if (shift < 0) return 0;   // the reader takes no other width
     header->m_nBackground = lh.m_nBackground;
     header->m_nWidth = width;
     header->m_nPixelWidth = width * CELL_PIXELS;
-    header->m_nWidthShift = StageWidthShift(width);
+    header->m_nWidthShift = shift;
     header->m_nTime = lh.m_nTime;
     header->m_dwSwitchFlags = lh.m_dwSwitchFlags;
     header->m_nScrollSpeedX = lh.m_nScrollSpeedX;
@@ -274,59 +338,48 @@ int ConvertLegacyStage(LegacyStageData& d, StageHeader* header, StageCells& grid
         return 0;
     }
 
-    auto target = [&](int column, int row) -> StageCell& { return CheckedCellAt(grid, CellIndex(header, column, row)); };
-    // Bare cells of the grid take the short way in every step below: preparing a zero cell for
-    // them changes nothing, and their upgrade is the same but for the block.
-    std::vector<uint8_t> bare;
-    try {
-        bare.resize(d.m_Grid.size());
-    } catch (const std::bad_alloc&) {
-        StageReadFailedForMemory();
-        return 0;
-    }
-    for (size_t i = 0; i < d.m_Grid.size(); ++i) bare[i] = IsBareLegacyCell(d.m_Grid[i]);
-    for (int row = 0; row < LEGACY_HEIGHT; ++row)
-        for (int c = 0; c < lh.m_nWidth; ++c)
-            if (!bare[(size_t)row * lh.m_nWidth + c]) PrepareForDefaults(&target(c, row), d.m_Grid[(size_t)row * lh.m_nWidth + c]);
-    for (int p = 0; p < PEN_COUNT && p < (int)palette.size(); ++p) PrepareForDefaults(&palette[p], d.m_Palette[p]);
-    FillParameterDefaults(grid, true);
-    FillParameterDefaults(palette, true);
-
-    for (int row = 0; row < LEGACY_HEIGHT; ++row)
-        for (int c = 0; c < lh.m_nWidth; ++c) {
-            const size_t i = (size_t)row * lh.m_nWidth + c;
-            if (bare[i])
-                ConvertLegacyBlock(&target(c, row).m_Block, d.m_Grid[i].m_Block);
-            else if (!ConvertLegacyCell(&target(c, row), d.m_Grid[i]))
-                return 0;
-        }
-    for (int p = 0; p < PEN_COUNT && p < (int)palette.size(); ++p)
-        if (!ConvertLegacyCell(&palette[p], d.m_Palette[p])) return 0;
-    // The older name tables survive the preparation of the new stage.
-    memcpy(blockNames, d.m_szNames[0], sizeof(PenNames));
-    memcpy(characterNames, d.m_szNames[1], sizeof(PenNames));
-    memcpy(itemNames, d.m_szNames[2], sizeof(PenNames));
+    // Every cell of the grid is new, so zero, and depends on its older cell alone: each is
+    // converted in one go, in the order of the grid (the order its texts are made in). The grid
+    // holds width x LEGACY_HEIGHT cells, width being 1 << shift: a cell's index is its row times
+    // the width plus its column. The columns a narrow older stage gains stay empty cells, as a
+    // widening leaves them.
     static const StageCell s_bareUpgraded = [] {
         StageCell cell{};
         UpgradeLegacyCell(&cell);
         return cell;
     }();
     constexpr size_t kAfterBlock = offsetof(StageCell, m_Character);
+    StageCell* const cells = grid.data();
     for (int row = 0; row < LEGACY_HEIGHT; ++row)
         for (int c = 0; c < lh.m_nWidth; ++c) {
-            StageCell& cell = target(c, row);
-            if (bare[(size_t)row * lh.m_nWidth + c]) {
+            StageCell& cell = cells[(size_t)row * width + c];
+            const size_t i = (size_t)row * lh.m_nWidth + c;
+            const LegacyStageCell& source = d.m_Grid[i];
+            // A cell no entry named holds its block alone.
+            const bool named = d.m_Named.size() != d.m_Grid.size() || d.m_Named[i];
+            if (!named || IsBareLegacyCell(source)) {
+                // Preparing a zero cell changes nothing, the older block covers every byte the
+                // block's defaults write, and the upgrade of the rest is that of a zero cell.
+                ConvertLegacyBlock(&cell.m_Block, source.m_Block);
                 UpgradeLegacyBlock(&cell.m_Block);
-                memcpy((uint8_t*)&cell + kAfterBlock, (const uint8_t*)&s_bareUpgraded + kAfterBlock, sizeof(StageCell) - kAfterBlock);
-            } else {
-                UpgradeLegacyCell(&cell);
+                memcpy((uint8_t*)&cell + kAfterBlock, (const uint8_t*)&s_bareUpgraded + kAfterBlock,
+                       sizeof(StageCell) - kAfterBlock);
+                continue;
             }
+            PrepareForDefaults(&cell, source);
+            if (row || c) FillCellDefaults(&cell, true);   // cell 0 takes none, as in FillParameterDefaults
+            if (!ConvertLegacyCell(&cell, source)) return 0;
+            UpgradeLegacyCell(&cell);
         }
+    for (int p = 0; p < PEN_COUNT && p < (int)palette.size(); ++p) PrepareForDefaults(&palette[p], d.m_Palette[p]);
+    FillParameterDefaults(palette, true);
+    for (int p = 0; p < PEN_COUNT && p < (int)palette.size(); ++p)
+        if (!ConvertLegacyCell(&palette[p], d.m_Palette[p])) return 0;
     for (StageCell& c : palette) UpgradeLegacyCell(&c);
-    // Columns a narrow older stage gains are empty cells, as a widening leaves them: the
-    // defaults above would make them invisible solid blocks (hit type 2).
-    for (int row = 0; row < LEGACY_HEIGHT; ++row)
-        for (int c = lh.m_nWidth; c < width; ++c) memset((void*)&target(c, row), 0, sizeof(StageCell));
+    // The older name tables survive the preparation of the new stage.
+    memcpy(blockNames, d.m_szNames[0], sizeof(PenNames));
+    memcpy(characterNames, d.m_szNames[1], sizeof(PenNames));
+    memcpy(itemNames, d.m_szNames[2], sizeof(PenNames));
 
     header->m_nScrollMinY = 3;
     header->m_nScrollMaxY = 3;

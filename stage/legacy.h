@@ -46,6 +46,7 @@ struct LegacyStageData {
     char m_szVersion[4] = {};
     LegacyStageHeader m_Header{};
     std::vector<LegacyStageCell> m_Grid;      // index row * width + column
+    std::vector<uint8_t> m_Named;             // per cell of m_Grid: 1 when a character or item entry named it
     std::vector<LegacyStageCell> m_Palette;
     PenNames m_szNames[3] = {};
     std::vector<int32_t> m_Replay;
@@ -66,6 +67,4 @@ int ReadLegacyStageStream(FILE* fp, LegacyStageData* data, bool wantReplay);
 int ConvertLegacyStage(LegacyStageData& data, StageHeader* header, StageCells& grid, StageCells& palette,
                        PenNames blockNames, PenNames characterNames, PenNames itemNames, Replay* replay,
                        StageCells& undo, bool editor);
-void ConvertLegacyAction(ActionEntry* target, const LegacyActionEntry* source);
-void UpgradeLegacyCell(StageCell* cell);
 void FreeLegacyItemMessages(std::vector<LegacyStageCell>& cells);

@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AnswerBoxesHeadless();
         BuildDefaultPalette(s_defaultPalette, s_defaultNames[0], s_defaultNames[1], s_defaultNames[2]);
         NewStage(&s_newHeader, s_grid, s_undo);
+        for (const StageCell& c : s_defaultPalette)
+            if (c.m_Item.m_hMessage) __builtin_trap();
     }
     // Form byte bit 1: imported by the editor (with its undo grid) or by the game; bit 2: read
     // as a replay, with its input words.
@@ -39,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // columns (the reader's own target takes every width) keeps each input within a few
         // milliseconds.
         if (ok && d.m_Header.m_nWidth <= 64) {
-            // The edit data as an import finds it: the default palette and a new stage.
-            CopyStageCells(s_palette, s_defaultPalette);
+            // The edit data as an import finds it: the default palette and a new stage. The
+            // default palette holds no texts, so a byte copy is its copy.
+            s_palette.resize(s_defaultPalette.size());
+            memcpy((void*)s_palette.data(), s_defaultPalette.data(), s_palette.size() * sizeof(StageCell));
             memcpy(s_names, s_defaultNames, sizeof s_names);
             s_header = s_newHeader;
             if (ConvertLegacyStage(d, &s_header, s_grid, s_palette, s_names[0], s_names[1], s_names[2],
@@ -51,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (const StageCell& c : s_grid)
                     if (c.m_Character.m_Actions[0].m_nKind < 0 || c.m_Character.m_Actions[0].m_nKind > 13) __builtin_trap();
             }
-            for (StageCells* cells : {&s_grid, &s_palette, &s_undo}) FreeItemMessages(*cells, false);
+            // The grids are emptied as well: the next import then has none to walk again.
+            FreeItemMessages(s_grid, true);
+            FreeItemMessages(s_undo, true);
+            FreeItemMessages(s_palette, false);
         }
         FreeLegacyItemMessages(d.m_Grid);
         FreeLegacyItemMessages(d.m_Palette);
