@@ -92,7 +92,11 @@ void SeeCharacter(GameScene* s, Enemy& e) {
 }
 
 void SeeItemsAndShots(GameScene* s) {
-    for (Item& item : g_Items) item.m_bOnScreen = s->IsSwitchOn(item.m_dwSwitchMask) && item.IsOnScreen();
+    // A flag already so is not written (most items stay off screen).
+    for (Item& item : g_Items) {
+        const int onScreen = s->IsSwitchOn(item.m_dwSwitchMask) && item.IsOnScreen();
+        if (item.m_bOnScreen != onScreen) item.m_bOnScreen = onScreen;
+    }
     // Each shot by itself, in the order of the storage; a flag already so is not written.
     auto see = [](Shot& shot) {
         const int onScreen = shot.IsOnScreen();
