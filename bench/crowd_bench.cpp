@@ -36,9 +36,9 @@ std::atomic<long> s_nPeakBytes{0};
 // Counting replacements of the global allocation functions, on malloc and free: calls, and the
 // bytes live and at their peak.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-    void* p = malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
+namespace {
+void* Counted(void* p) {
+    if (!p) return p;
     s_nAllocs.fetch_add(1, std::memory_order_relaxed);
     const long live = s_nLiveBytes.fetch_add((long)malloc_usable_size(p), std::memory_order_relaxed) +
                       (long)malloc_usable_size(p);
@@ -47,12 +47,31 @@ void* operator new(size_t n) {
     }
     return p;
 }
+// The aligned forms serve the object lists' large blocks.
+void* AlignedAlloc(size_t n, std::align_val_t a) {
+    const size_t align = (size_t)a;
+    return Counted(aligned_alloc(align, ((n ? n : 1) + align - 1) / align * align));
+}
+}
+void* operator new(size_t n) {
+    void* p = Counted(malloc(n ? n : 1));
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+void* operator new(size_t n, std::align_val_t a) {
+    void* p = AlignedAlloc(n, a);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+void* operator new(size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AlignedAlloc(n, a); }
 void operator delete(void* p) noexcept {
     if (!p) return;
     s_nLiveBytes.fetch_sub((long)malloc_usable_size(p), std::memory_order_relaxed);
     free(p);
 }
 void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::align_val_t) noexcept { operator delete(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { operator delete(p); }
 
 namespace {
 

@@ -2,9 +2,10 @@
 // the order the objects entered it, and removing one keeps the order of the others.
 // - ObjectList: objects by value at stable addresses (the character list and the shot lists),
 //   with lookup and removal by serial id without scanning; its storage is kept and reused.
-// - TeamList: pointers to the objects of one team; removal leaves a hole that the next
-//   Compact closes, so a walk over the list may remove any entry and append new ones.
+// - TeamList: pointers to the objects of one team; removal leaves a hole that a later Compact
+//   closes, so a walk over the list may remove any entry and append new ones.
 #pragma once
+#include "platform/p_system.h"
 #include "stage/stage.h"
 #include <cstddef>
 #include <cstdint>
@@ -89,7 +90,9 @@ private:
 // walk in list order mostly reads memory in order.
 template <class T>
 class ObjectList {
-    enum { kBlock = 256, kFreeSlot = -2 };
+    // A block of slots fills a large page: a walk over a crowd of objects then misses few
+    // address translations.
+    enum { kBlock = PSYS_LARGE_PAGE / sizeof(T) > 256 ? PSYS_LARGE_PAGE / sizeof(T) : 256, kFreeSlot = -2 };
     struct Links {
         int m_nPrev, m_nNext;   // kFreeSlot for a slot without an object
     };
@@ -141,7 +144,7 @@ public:
     ObjectList() = default;
     ~ObjectList() {
         Clear();
-        for (T* block : m_Blocks) ::operator delete(static_cast<void*>(block));
+        for (T* block : m_Blocks) PSys_FreeLarge(block);
     }
     ObjectList(const ObjectList&) = delete;
     ObjectList& operator=(const ObjectList&) = delete;
@@ -284,7 +287,8 @@ public:
 private:
     T* At(int slot) const { return m_Blocks[(size_t)slot / kBlock] + (size_t)slot % kBlock; }
     void AddBlock() {
-        T* block = static_cast<T*>(::operator new(sizeof(T) * kBlock));
+        T* block = static_cast<T*>(PSys_AllocLarge(sizeof(T) * kBlock));
+        if (!block) throw std::bad_alloc();
         m_Blocks.push_back(block);
         const int first = (int)(m_Blocks.size() - 1) * kBlock;
         m_Links.resize(m_Links.size() + kBlock, Links{kFreeSlot, kFreeSlot});

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <sys/mman.h>
 #include <thread>
 
 namespace {
@@ -93,3 +95,15 @@ void PSys_SetVirtualClock(int on) {
 }
 int PSys_IsVirtualClock(void) { return s_virtual.load(); }
 void PSys_AdvanceClock(uint32_t ms) { s_virtualUs.fetch_add((uint64_t)ms * 1000); }
+
+void* PSys_AllocLarge(size_t bytes) {
+    const size_t size = (bytes + PSYS_LARGE_PAGE - 1) & ~(size_t)(PSYS_LARGE_PAGE - 1);
+    void* p = ::operator new(size, std::align_val_t(PSYS_LARGE_PAGE), std::nothrow);
+    // Only advice: without large pages the memory serves as it is.
+    if (p) madvise(p, size, MADV_HUGEPAGE);
+    return p;
+}
+
+void PSys_FreeLarge(void* p) {
+    if (p) ::operator delete(p, std::align_val_t(PSYS_LARGE_PAGE));
+}
