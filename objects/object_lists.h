@@ -162,6 +162,7 @@ public:
         if (m_nTail >= 0 && obj.m_nSerial <= At(m_nTail)->m_nSerial) m_bSerialsRise = false;
         if (m_Free.empty()) AddBlock();
         const int slot = m_Free.back();
+        if ((size_t)slot >= m_nSlotsUsed) m_nSlotsUsed = (size_t)slot + 1;
         T* stored = At(slot);
         new (stored) T(obj);
         m_Free.pop_back();
@@ -221,7 +222,7 @@ public:
     template <class Fn, class Far, class Near>
     void ForEachStored(Fn&& fn, Far&& far, Near&& near) {
         enum { kFar = 8, kNear = 4 };
-        const size_t n = m_Links.size();
+        const size_t n = m_nSlotsUsed;
         for (size_t slot = 0; slot < n; ++slot) {
             if (slot + kFar < n && m_Links[slot + kFar].m_nPrev != kFreeSlot) far(*At((int)(slot + kFar)));
             if (slot + kNear < n && m_Links[slot + kNear].m_nPrev != kFreeSlot) near(*At((int)(slot + kNear)));
@@ -237,7 +238,7 @@ public:
     template <class Stays, class Fn, class Far, class Near>
     void ForEachStoredUnlessResting(uint8_t resting, Stays&& stays, Fn&& fn, Far&& far, Near&& near) {
         enum { kFar = 8, kNear = 4 };
-        const size_t n = m_Links.size();
+        const size_t n = m_nSlotsUsed;
         auto walked = [&](size_t slot) { return m_Links[slot].m_nPrev != kFreeSlot && !(m_Marks[slot] & resting); };
         for (size_t slot = 0; slot < n; ++slot) {
             if (slot + kFar < n && walked(slot + kFar)) far(*At((int)(slot + kFar)));
@@ -250,7 +251,7 @@ public:
     // Every mark back to 0 (as for elements put in since the last walk).
     void ClearMarks() { std::fill(m_Marks.begin(), m_Marks.end(), 0); }
     // Slots a walk by slot may meet, and the slot of an element.
-    size_t SlotCount() const { return m_Links.size(); }
+    size_t SlotCount() const { return m_nSlotsUsed; }
     int Slot(const_iterator it) const { return it.m_nSlot; }
     // The element n places after the iterator's (null past the end): a walk in list order warms
     // the cache with it, since the list's order is not that of the storage.
@@ -305,6 +306,9 @@ private:
     std::vector<int> m_Free;
     int m_nHead = -1, m_nTail = -1;
     size_t m_nSize = 0;
+    // One past the highest slot that has held an object: a walk by slot ends there (a freed
+    // slot is taken again before a new one, so this follows the most objects held at once).
+    size_t m_nSlotsUsed = 0;
     bool m_bSerialsRise = true;
     SerialIndex m_BySerial;
 };
