@@ -221,20 +221,13 @@ public:
     // walk is bound by memory, not by work. When fn returns a value, it becomes obj's mark.
     template <class Fn, class Far, class Near>
     void ForEachStored(Fn&& fn, Far&& far, Near&& near) {
-        enum { kFar = 8, kNear = 4 };
-        const size_t n = m_nSlotsUsed;
-        for (size_t slot = 0; slot < n; ++slot) {
-            if (slot + kFar < n && m_Links[slot + kFar].m_nPrev != kFreeSlot) far(*At((int)(slot + kFar)));
-            if (slot + kNear < n && m_Links[slot + kNear].m_nPrev != kFreeSlot) near(*At((int)(slot + kNear)));
-            if (m_Links[slot].m_nPrev == kFreeSlot) continue;
-            if constexpr (std::is_void_v<decltype(fn(*At((int)slot)))>) fn(*At((int)slot));
-            else m_Marks[slot] = (uint8_t)fn(*At((int)slot));
-        }
+        ForEachStoredUnlessResting(
+            0, [](size_t) { return false; }, [&fn](size_t, T& obj) { return fn(obj); }, far, near);
     }
     // ForEachStored for a walk that keeps records of its own by slot: an element whose mark has
     // a bit of resting is left to stays(slot), which reads no element and is true when the
     // element needs no walk this time (its mark stays); the others go to fn(slot, obj), whose
-    // value is the new mark. Resting elements are not fetched ahead.
+    // value (if any) is the new mark. Resting elements are not fetched ahead.
     template <class Stays, class Fn, class Far, class Near>
     void ForEachStoredUnlessResting(uint8_t resting, Stays&& stays, Fn&& fn, Far&& far, Near&& near) {
         enum { kFar = 8, kNear = 4 };
@@ -245,7 +238,8 @@ public:
             if (slot + kNear < n && walked(slot + kNear)) near(*At((int)(slot + kNear)));
             if (m_Links[slot].m_nPrev == kFreeSlot) continue;
             if ((m_Marks[slot] & resting) && stays(slot)) continue;
-            m_Marks[slot] = (uint8_t)fn(slot, *At((int)slot));
+            if constexpr (std::is_void_v<decltype(fn(slot, *At((int)slot)))>) fn(slot, *At((int)slot));
+            else m_Marks[slot] = (uint8_t)fn(slot, *At((int)slot));
         }
     }
     // Every mark back to 0 (as for elements put in since the last walk).
