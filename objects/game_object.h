@@ -114,13 +114,13 @@ private:
     void CopyFields(const GameObject& from);
 };
 
-// Collision type of a run-time map cell for a team: 0 when switched off or passable for it.
 // Whether a box is in the view at (x, y) on both axes, an axis skipped counting as in it.
 inline int IsBoxInView(const RectD& box, double x, double y, int skipX, int skipY) {
     if (!skipX && !(box.m_dRight >= x && box.m_dLeft < x + 640)) return 0;
     if (!skipY && !(box.m_dBottom >= y && box.m_dTop < y + 480)) return 0;
     return 1;
 }
+// Collision type of a run-time map cell for a team: 0 when switched off or passable for it.
 int GetCellCollision(const BlockRecord* cell, int team);
 // Signed 8-bit speed plus delta (wrapping), clamped to the stage's speed limit per frame; a size
 // that is given and not 255 gets its delta too, kept in 0..10.

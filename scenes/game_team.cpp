@@ -84,7 +84,7 @@ void GatherCharacters(GameScene* scene) {
     const std::vector<TeamList<Character>>& teams = scene->m_TeamCharacters;
     std::vector<std::pair<int, int>>* onScreen = scene->m_bPassMarks ? &scene->m_OnScreenSlots : nullptr;
     if (onScreen) std::sort(onScreen->begin(), onScreen->end());
-    size_t next = 0;
+    size_t at = 0;   // in onScreen, sorted by team and slot
     for (int t = 0; t < TEAM_COUNT; ++t) {
         const TeamList<Character>& list = teams[(size_t)t];
         const size_t n = list.Slots();
@@ -99,8 +99,8 @@ void GatherCharacters(GameScene* scene) {
         };
         size_t from = 0;
         if (onScreen) {
-            for (; next < onScreen->size() && (*onScreen)[next].first == t; ++next) {
-                const size_t i = (size_t)(*onScreen)[next].second;
+            for (; at < onScreen->size() && (*onScreen)[at].first == t; ++at) {
+                const size_t i = (size_t)(*onScreen)[at].second;
                 if (i < n && (out.empty() || (size_t)out.back().m_nSlot < i)) take(list.At(i), i);
             }
             from = std::min(n, (size_t)std::max(0, scene->m_nWalkTeamSlots[t]));
